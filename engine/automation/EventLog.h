@@ -1,0 +1,33 @@
+// The event log: one JSON object a line, each with "t" (virtual seconds since launch) and "kind".
+// Closed by default; the host opens it for --events and tests read it in memory.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/base/Json.h"
+
+namespace eng {
+
+class EventLog {
+public:
+    static EventLog& instance();
+
+    bool open(const std::string& path);
+    void close();
+    // Keeps the events in memory too (tests).
+    void setCapture(bool capture);
+    const std::vector<Json>& captured() const { return captured_; }
+    void clearCaptured() { captured_.clear(); }
+
+    // Adds "t" and "kind" in front of `fields`.
+    void record(const std::string& kind, std::vector<std::pair<std::string, Json>> fields);
+
+private:
+    std::FILE* file_ = nullptr;
+    bool capture_ = false;
+    std::vector<Json> captured_;
+};
+
+}  // namespace eng

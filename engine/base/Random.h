@@ -1,0 +1,14 @@
+// The engine's one random source: seedable, so that the same seed and inputs give the same run.
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+
+void seedRandom(uint64_t seed);
+// Uniform integer in the closed range [lo, hi].
+int randomInt(int lo, int hi);
+// Uniform real in the half-open range [lo, hi).
+double randomReal(double lo, double hi);
+
+}  // namespace eng

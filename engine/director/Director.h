@@ -1,0 +1,96 @@
+// The director owns time, the scene stack and the engine's shared services.
+//
+// One tick (`tick`) advances the running scene by dt: schedules and actions of running nodes fire,
+// transitions progress; then scene changes requested during the tick take effect (the last replace
+// request wins) and removed nodes, actions, schedules and listeners are destroyed.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/director/Transition.h"
+#include "engine/director/View.h"
+#include "engine/events/TouchDispatcher.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Layer.h"
+
+namespace eng {
+
+class Node;
+class Scene;
+class Renderer;
+class Scheduler;
+class ActionManager;
+
+class Director {
+public:
+    static Director& instance();
+
+    // ---- view ----
+    View* view() const { return view_.get(); }
+    void setView(View* view);  // takes ownership
+    Size visibleSize() const;
+    Vec2 visibleOrigin() const;
+
+    // ---- scenes (the director owns every scene it is given) ----
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene, Transition transition = Transition::none());
+    void pushScene(Scene* scene, Transition transition = Transition::none());
+    void popScene();
+    // The top of the stack (the incoming scene while a transition runs).
+    Scene* runningScene() const;
+    // Bottom first.
+    std::vector<Scene*> sceneStack() const;
+    bool isInTransition() const;
+    Transition currentTransition() const;
+
+    // ---- time ----
+    void setAnimationInterval(double seconds);
+    double animationInterval() const { return interval_; }
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    // Advances one frame by dt seconds; does nothing while animation is stopped.
+    void tick(double dt);
+    // Virtual seconds ticked since start.
+    double time() const { return time_; }
+    unsigned long long frameCount() const { return frames_; }
+
+    // ---- drawing ----
+    void render(Renderer& renderer);
+
+    // ---- input ----
+    TouchDispatcher& touches() { return touches_; }
+    // Frame pixels, as a touch screen reports them.
+    void handleTouch(TouchPhase phase, int id, Vec2 framePixels);
+    void handleKeyReleased(KeyCode key);
+
+    // ---- services ----
+    TextureCache& textures() { return textures_; }
+    Scheduler& scheduler() { return *scheduler_; }
+    ActionManager& actions() { return *actions_; }
+
+    // Destroys the scene stack, pending objects and cached textures; keeps the view (tests).
+    void reset();
+
+    // Deferred destruction: the node is destroyed at the end of the current tick.
+    void destroyLater(Node* node);
+
+private:
+    Director();
+    ~Director();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<View> view_;
+    TouchDispatcher touches_;
+    TextureCache textures_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    double interval_ = 1.0 / 60;
+    bool animating_ = true;
+    double time_ = 0;
+    unsigned long long frames_ = 0;
+};
+
+}  // namespace eng

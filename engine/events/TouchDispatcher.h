@@ -1,0 +1,47 @@
+// Offers touches to the listeners of the running scene in scene-graph order: the node drawn on top is
+// asked first. Several fingers are tracked by id. Listeners of nodes that are not running receive
+// nothing. Adding or removing listeners from inside a callback is safe.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/events/Touch.h"
+
+namespace eng {
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class TouchDispatcher {
+public:
+    // Binds a listener to `node` with scene-graph priority; the dispatcher owns it. Returns it.
+    TouchListener* add(TouchListener listener, Node* node);
+    void remove(TouchListener* listener);
+    // Removes every listener bound to `node` (not those of its children).
+    void removeAllFor(Node* node);
+    size_t countFor(const Node* node) const;
+
+    // One touch event in design units; ignored while a transition runs.
+    void dispatch(TouchPhase phase, int id, Vec2 location);
+    // Cancels every touch in progress (scene change, app to background).
+    void cancelAll();
+
+private:
+    struct Entry {
+        std::unique_ptr<TouchListener> listener;
+        Node* node;
+        bool removed = false;
+    };
+    struct Active {
+        Touch touch;
+        std::vector<TouchListener*> claimants;
+    };
+    void purge();
+
+    std::vector<Entry> entries_;
+    std::map<int, Active> active_;
+    int dispatching_ = 0;
+};
+
+}  // namespace eng

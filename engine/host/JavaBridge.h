@@ -1,0 +1,32 @@
+// Lookup of static Java methods through JNI. Real JNI where a Java VM is attached (Android, tests that
+// start a VM); without one every lookup fails cleanly and is logged.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include <jni.h>
+
+namespace eng {
+
+struct JavaMethodInfo {
+    JNIEnv* env = nullptr;
+    jclass classID = nullptr;
+    jmethodID methodID = nullptr;
+};
+
+class JavaBridge {
+public:
+    // The VM the engine's thread is attached to (nullptr: none).
+    static void setJavaVM(JavaVM* vm);
+    static JavaVM* javaVM();
+
+    // Finds a static method of `className` ("com/example/Host"). On success fills `info`; the caller
+    // deletes the local class reference after the call. On failure clears the pending Java exception
+    // and logs. `args` are the arguments the caller is about to pass, recorded in the event log.
+    static bool getStaticMethodInfo(JavaMethodInfo& info, const std::string& className,
+                                    const std::string& methodName, const std::string& signature,
+                                    std::initializer_list<double> args = {});
+};
+
+}  // namespace eng

@@ -1,0 +1,44 @@
+// What the core asks of a graphics backend: textures from files and pixels, batched triangles, clips.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+
+namespace eng {
+
+class Texture;
+
+// One vertex in frame pixels (origin top-left), with colour and texture coordinates 0..1.
+struct Vertex {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+
+// An RGBA8 image in memory, rows top to bottom.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+class GraphicsDevice {
+public:
+    virtual ~GraphicsDevice() = default;
+    // Decodes an image file (full path); nullptr when it cannot be read or decoded.
+    virtual std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) = 0;
+    virtual std::shared_ptr<Texture> createTexture(const Image& image) = 0;
+    virtual void clear(Color4B color) = 0;
+    // Triangles with `texture` (nullptr: untextured), in one call.
+    virtual void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
+                              const int* indices, int indexCount) = 0;
+    // Clip rectangle in frame pixels (origin top-left); nullopt: no clipping.
+    virtual void setClip(std::optional<Rect> pixels) = 0;
+    virtual void present() = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,28 @@
+// The services a backend provides to the core, installed once by the host before launch.
+#pragma once
+
+#include <string>
+
+#include "engine/base/Types.h"
+
+namespace eng {
+
+class GraphicsDevice;
+class FontRasterizer;
+class AudioDevice;
+
+struct Platform {
+    GraphicsDevice* graphics = nullptr;
+    FontRasterizer* fonts = nullptr;
+    AudioDevice* audio = nullptr;
+    Size frameSize{1080, 1920};  // the screen in pixels
+    std::string assetRoot;       // folder of the asset tree
+    std::string systemFontPath;  // TrueType file behind every system font name ("Arial", ...)
+};
+
+void installPlatform(const Platform& platform);
+const Platform& platform();
+// Full path of an asset file name ("p1/robot.png").
+std::string assetPath(const std::string& name);
+
+}  // namespace eng

@@ -1,0 +1,53 @@
+// The one drawing path: every quad and triangle goes through here, is transformed on the CPU with the
+// full affine transform and batched by texture; a batch is handed to the graphics device in one call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/platform/GraphicsDevice.h"
+
+namespace eng {
+
+class Texture;
+
+class Renderer {
+public:
+    explicit Renderer(GraphicsDevice& device);
+
+    // Starts a frame: clears to `clear`, sets the design-to-pixel transform of the view.
+    void beginFrame(Color4B clear, const Affine& designToPixels);
+    // Flushes what is pending.
+    void endFrame();
+
+    // A textured quad: `rect` of `texture` (texture space, top-left origin, in pixels) drawn over the
+    // node-space rectangle (0, 0, rect.width, rect.height) under `world`, tinted by `color`.
+    void drawQuad(const Texture* texture, Rect rect, const Affine& world, Color4B color);
+    // An untextured quad over the node-space rectangle `area`.
+    void drawSolid(Rect area, const Affine& world, Color4B color);
+    // Untextured triangles (node-space points, three per triangle), e.g. outline strips.
+    void drawTriangles(const std::vector<Vec2>& points, const Affine& world, Color4B color);
+
+    // Clipping to a world-space rectangle; nested clips intersect.
+    void pushClip(Rect worldRect);
+    void popClip();
+
+    // Quads and draw calls of the last frame (benchmarks, tests).
+    size_t quadCount() const { return quads_; }
+    size_t drawCalls() const { return calls_; }
+
+private:
+    void flush();
+    void setTexture(const Texture* texture);
+
+    GraphicsDevice& device_;
+    Affine designToPixels_;
+    const Texture* batchTexture_ = nullptr;
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Rect> clips_;
+    size_t quads_ = 0, calls_ = 0;
+};
+
+}  // namespace eng

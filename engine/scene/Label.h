@@ -1,0 +1,57 @@
+// A text label in a system font ("Arial" and other names resolve to a font covering Latin and
+// Hangul) or in a TrueType file, with colour, alignment, multi-line text and an outline.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+enum class TextAlign { Left, Center, Right };
+
+class Label : public Node {
+public:
+    // `fontFile` is a TrueType file in the asset tree.
+    static Label* withTrueType(const std::string& text, const std::string& fontFile, float size);
+    // `fontName` is a system font name.
+    static Label* withSystemFont(const std::string& text, const std::string& fontName, float size);
+
+    const char* kind() const override { return "Label"; }
+
+    void setText(const std::string& text);
+    const std::string& text() const { return text_; }
+    void setTextColor(Color4B color);
+    Color4B textColor() const { return textColor_; }
+    // Alignment of the lines within the label's box.
+    void setAlignment(TextAlign align);
+    TextAlign alignment() const { return align_; }
+    void setFontSize(float size);
+    float fontSize() const { return fontSize_; }
+    // The font as the game named it (file or system name).
+    const std::string& font() const { return font_; }
+    bool isSystemFont() const { return systemFont_; }
+    void enableOutline(Color4B color, int width);
+    Color4B outlineColor() const { return outlineColor_; }
+    int outlineWidth() const { return outlineWidth_; }
+
+    void draw(Renderer& renderer, const Affine& world, float opacity) override;
+
+private:
+    Label(const std::string& text, const std::string& font, bool systemFont, float size);
+    void rebuild();  // re-rasterises the text and updates the content size
+
+    std::string text_;
+    std::string font_;
+    bool systemFont_ = false;
+    float fontSize_ = 12;
+    Color4B textColor_{255, 255, 255, 255};
+    TextAlign align_ = TextAlign::Left;
+    Color4B outlineColor_{0, 0, 0, 0};
+    int outlineWidth_ = 0;
+    std::shared_ptr<Texture> texture_;
+};
+
+}  // namespace eng
