@@ -103,6 +103,11 @@ void Button::draw(Renderer& renderer, const Affine& world, float opacity) {
     }
 }
 
+void Button::onExit() {
+    pressedNow_ = false;
+    Widget::onExit();
+}
+
 bool Button::touchBegan(Touch& touch) {
     pressedNow_ = true;
     return Widget::touchBegan(touch);

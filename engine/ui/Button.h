@@ -42,6 +42,8 @@ public:
     // Whether a touch is held down on the button right now.
     bool isPressed() const { return pressedNow_; }
 
+    void onExit() override;
+
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
 protected:

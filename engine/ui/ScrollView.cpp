@@ -164,8 +164,8 @@ void ScrollView::touchCancelled(Touch& touch) {
     Layout::touchCancelled(touch);
 }
 
+// A new finger takes the drag over: a drag whose finger went unheard (its widget left) never blocks.
 void ScrollView::beginDrag(Touch& touch) {
-    if (dragId_ >= 0) return;
     stopMoving();
     dragId_ = touch.id;
     scrolling_ = false;

@@ -47,6 +47,12 @@ bool Widget::hitTest(Vec2 world) const {
     return true;
 }
 
+void Widget::onExit() {
+    release();
+    ignored_.clear();
+    Node::onExit();
+}
+
 bool Widget::touchBegan(Touch&) {
     report(TouchEvent::Began);
     return true;

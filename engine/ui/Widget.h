@@ -44,6 +44,9 @@ public:
     // window of every clipping ancestor.
     bool hitTest(Vec2 world) const;
 
+    // Leaving the running scene drops the touch being followed.
+    void onExit() override;
+
 protected:
     // The widget's own handling of the touch it follows; the defaults report the event kinds.
     // touchBegan is asked only for touches that land on the widget; false declines the touch.
