@@ -144,9 +144,9 @@ void ScrollView::update(float dt) {
 
 // ---- drags ----
 
-bool ScrollView::touchBegan(Touch& touch) {
+void ScrollView::touchBegan(Touch& touch) {
     beginDrag(touch);
-    return Layout::touchBegan(touch);
+    Layout::touchBegan(touch);
 }
 
 void ScrollView::touchMoved(Touch& touch) {
@@ -162,6 +162,12 @@ void ScrollView::touchEnded(Touch& touch) {
 void ScrollView::touchCancelled(Touch& touch) {
     endDrag(touch, true);
     Layout::touchCancelled(touch);
+}
+
+bool ScrollView::childTouchBegan(Touch& touch) {
+    const bool gliding = velocity_ != 0;
+    beginDrag(touch);
+    return gliding;
 }
 
 // A new finger takes the drag over: a drag whose finger went unheard (its widget left) never blocks.

@@ -8,7 +8,8 @@
 // Touch-enabled (the default), it follows swipes along its direction: a drag of more than a few
 // units scrolls the content with the finger, also when the touch began on a widget inside it (that
 // widget's press is cancelled); on release the content glides on and decelerates. It never leaves
-// its bounds. With touch disabled it moves only by the percent jumps and timed scrolls below.
+// its bounds. A touch that stops a glide only stops it: the widget under it is not pressed. With
+// touch disabled it moves only by the percent jumps and timed scrolls below.
 #pragma once
 
 #include <deque>
@@ -53,12 +54,12 @@ public:
 
 protected:
     Node* childHost() override;
-    bool touchBegan(Touch& touch) override;
+    void touchBegan(Touch& touch) override;
     void touchMoved(Touch& touch) override;
     void touchEnded(Touch& touch) override;
     void touchCancelled(Touch& touch) override;
     bool interceptsChildTouches() const override { return true; }
-    void childTouchBegan(Touch& touch) override { beginDrag(touch); }
+    bool childTouchBegan(Touch& touch) override;
     bool childTouchMoved(Touch& touch) override { return dragTo(touch); }
     void childTouchEnded(Touch& touch) override { endDrag(touch, false); }
     void childTouchCancelled(Touch& touch) override { endDrag(touch, true); }

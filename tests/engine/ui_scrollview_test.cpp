@@ -182,6 +182,17 @@ TEST_F(UiListTest, SwipeGlidesOnDeceleratingAndStaysWithinBounds) {
     EXPECT_FALSE(list->isAutoScrolling());
 }
 
+TEST_F(UiListTest, ATouchThatStopsAGlideDoesNotPressTheButtonUnderIt) {
+    drag({540, 600}, 3, 30);
+    ASSERT_TRUE(list->isAutoScrolling());
+    const Vec2 onThumb = thumb->toWorld({50, 30});
+    tap(onThumb);
+    EXPECT_FALSE(list->isAutoScrolling());
+    EXPECT_EQ(pressed.events, "");
+    tap(onThumb);  // at rest, the next tap presses it
+    EXPECT_EQ(pressed.events, "B E");
+}
+
 TEST_F(UiListTest, ASwipeThatStopsBeforeReleaseDoesNotGlide) {
     down({540, 600});
     for (int i = 1; i <= 5; ++i) {
