@@ -45,15 +45,6 @@ Json color(Color4F c) {
     return Json::array({Json(c.r), Json(c.g), Json(c.b), Json(c.a)});
 }
 
-const char* presetName(ParticlePreset preset) {
-    switch (preset) {
-        case ParticlePreset::Fire: return "fire";
-        case ParticlePreset::Explosion: return "explosion";
-        case ParticlePreset::Rain: return "rain";
-    }
-    return "";
-}
-
 const char* alignName(TextAlign align) {
     switch (align) {
         case TextAlign::Left: return "left";
@@ -66,7 +57,7 @@ const char* alignName(TextAlign align) {
 Json particleSettings(const ParticleSystem& system) {
     const ParticleSettings& s = system.settings();
     return Json::object({
-        {"preset", presetName(system.preset())},
+        {"preset", ParticleSystem::presetName(system.preset())},
         {"duration", s.duration},
         {"totalParticles", s.totalParticles},
         {"emissionRate", s.emissionRate},
@@ -93,8 +84,6 @@ Json particleSettings(const ParticleSystem& system) {
         {"radialAccelVar", s.radialAccelVar},
         {"tangentialAccel", s.tangentialAccel},
         {"tangentialAccelVar", s.tangentialAccelVar},
-        {"additive", s.additive},
-        {"area", pair(s.area)},
         {"active", system.isActive()},
         {"count", static_cast<int>(system.particleCount())},
     });
