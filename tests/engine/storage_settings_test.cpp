@@ -166,6 +166,7 @@ TEST_F(SettingsStore, WritesAndFlushesAreRecordedInTheEventLog) {
 // one being written, with both keys from the same write.
 TEST_F(SettingsStore, WriterKilledMidFlushLeavesOldOrNewContent) {
     std::mt19937 random(12345);
+    int previous = 0;  // the value on disk when the round starts
     for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE(round);
         int pipeFds[2];
@@ -182,7 +183,7 @@ TEST_F(SettingsStore, WriterKilledMidFlushLeavesOldOrNewContent) {
                 s.setBool("odd", i % 2 == 1);
                 s.setInt("copy", i);
                 if (!s.flush()) _exit(4);
-                if (write(pipeFds[1], &i, sizeof i) != sizeof i) _exit(5);
+                if (::write(pipeFds[1], &i, sizeof i) != sizeof i) _exit(5);
             }
         }
         close(pipeFds[1]);
@@ -191,8 +192,8 @@ TEST_F(SettingsStore, WriterKilledMidFlushLeavesOldOrNewContent) {
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed with status " << WEXITSTATUS(status);
-        int acknowledged = 0, value;
-        while (read(pipeFds[0], &value, sizeof value) == sizeof value) acknowledged = value;
+        int acknowledged = previous, value;
+        while (::read(pipeFds[0], &value, sizeof value) == sizeof value) acknowledged = value;
         close(pipeFds[0]);
 
         EventLog::instance().clearCaptured();
@@ -204,6 +205,7 @@ TEST_F(SettingsStore, WriterKilledMidFlushLeavesOldOrNewContent) {
             << "counter " << counter << ", last acknowledged " << acknowledged;
         EXPECT_EQ(s.getInt("copy", 0), counter);
         EXPECT_EQ(s.getBool("odd", false), counter % 2 == 1);
+        previous = counter;
     }
 }
 
