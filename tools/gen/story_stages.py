@@ -32,11 +32,11 @@ MEASURE = (-300, -300, 1680, 2520)   # measuring canvas, larger than the screen
 # Silhouette look: ink at 42 % with a light rim; the frame is knocked out under the silhouettes
 # so a silhouette reads the same on any stage colour.
 EFFECTS = """
-<filter id="flat" x="-0.25" y="-0.25" width="1.5" height="1.5">
+<filter id="flat" filterUnits="userSpaceOnUse" x="-300" y="-300" width="1680" height="2520">
   <feFlood flood-color="#2b2340"/><feComposite in2="SourceAlpha" operator="in"/></filter>
-<filter id="black" x="-0.25" y="-0.25" width="1.5" height="1.5">
+<filter id="black" filterUnits="userSpaceOnUse" x="-300" y="-300" width="1680" height="2520">
   <feFlood flood-color="#000000"/><feComposite in2="SourceAlpha" operator="in"/></filter>
-<filter id="rim" x="-0.25" y="-0.25" width="1.5" height="1.5">
+<filter id="rim" filterUnits="userSpaceOnUse" x="-300" y="-300" width="1680" height="2520">
   <feMorphology in="SourceAlpha" operator="dilate" radius="5" result="fat"/>
   <feComposite in="fat" in2="SourceAlpha" operator="out" result="ring"/>
   <feFlood flood-color="#fff4e0" flood-opacity="0.75"/><feComposite in2="ring" operator="in"/></filter>
