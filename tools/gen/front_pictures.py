@@ -1,8 +1,8 @@
 """Front pictures: the intro, title, ending and picture-puzzle pictures that
 reuse shared characters (the robot hero, the monster, the Earth).
 
-A template is an SVG whose file name starts with "_" in splash/, finish/ or
-puzzle/. It may use a drawing from another source file by path and id,
+A template is an SVG whose file name starts with "_" in splash/, option/,
+finish/ or puzzle/. It may use a drawing from another source file by path and id,
   <use href="_common/hero.svg#hero"/>
 (the path is relative to the source folder); the referenced element is copied
 into the template's defs with its ids made unique, so one drawing of each
@@ -20,9 +20,10 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-INPUTS = ["splash/*.svg", "finish/*.svg", "puzzle/*.svg", "_common/hero.svg"]
+INPUTS = ["splash/*.svg", "option/*.svg", "finish/*.svg", "puzzle/*.svg",
+          "puzzle/_lib/*.svg", "_common/hero.svg"]
 
-FOLDERS = ["splash", "finish", "puzzle"]
+FOLDERS = ["splash", "option", "finish", "puzzle"]
 SVG = "http://www.w3.org/2000/svg"
 XLINK = "http://www.w3.org/1999/xlink"
 HREFS = ("href", "{%s}href" % XLINK)
