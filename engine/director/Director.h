@@ -2,7 +2,12 @@
 //
 // One tick (`tick`) advances the running scene by dt: schedules and actions of running nodes fire,
 // transitions progress; then scene changes requested during the tick take effect (the last replace
-// request wins) and removed nodes, actions, schedules and listeners are destroyed.
+// request wins) and removed nodes, actions, schedules and listeners are destroyed. Changes requested
+// between ticks (from touches, keys, the launch) take effect at the start of the next tick; the very
+// first scene runs at once.
+//
+// During a transition the incoming scene is the running one; the outgoing scene no longer runs and
+// is destroyed (replace) or kept paused beneath (push) when the transition ends.
 #pragma once
 
 #include <memory>
@@ -78,8 +83,15 @@ public:
     void destroyLater(Node* node);
 
 private:
+    friend class Node;
     Director();
     ~Director();
+    void cancelDestroy(Node* node);  // a removed node was added again before the end of the tick
+    struct Request;
+    void applyRequests();
+    void apply(const Request& request);
+    void endTransition();
+    void destroyPending();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<View> view_;
@@ -90,6 +102,7 @@ private:
     double interval_ = 1.0 / 60;
     bool animating_ = true;
     double time_ = 0;
+    double timeCarry_ = 0;  // compensated summation: hours of 1/60 s steps stay exact to print
     unsigned long long frames_ = 0;
 };
 

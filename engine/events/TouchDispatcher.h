@@ -1,6 +1,7 @@
 // Offers touches to the listeners of the running scene in scene-graph order: the node drawn on top is
-// asked first. Several fingers are tracked by id. Listeners of nodes that are not running receive
-// nothing. Adding or removing listeners from inside a callback is safe.
+// asked first (listeners of one node in the order they were added). Several fingers are tracked by
+// id. Listeners of nodes that are not running receive nothing; visibility is the listener's own
+// business. Adding or removing listeners from inside a callback is safe.
 #pragma once
 
 #include <map>
@@ -37,6 +38,10 @@ private:
         Touch touch;
         std::vector<TouchListener*> claimants;
     };
+    const Entry* live(const TouchListener* listener) const;
+    void begin(int id, Vec2 location);
+    void follow(TouchPhase phase, int id, Vec2 location);
+    void deliver(TouchPhase phase, int id, Vec2 location);
     void purge();
 
     std::vector<Entry> entries_;

@@ -140,17 +140,24 @@ public:
     virtual void draw(Renderer& renderer, const Affine& world, float opacity);
     // Draws the subtree: children with negative z, own content, the rest.
     virtual void visit(Renderer& renderer, const Affine& parentWorld, float parentOpacity);
+    // Appends this node and its subtree in draw order (the top-most node last).
+    void collectInDrawOrder(std::vector<Node*>& out) const;
 
 protected:
     // Called whenever the node's displayed opacity or colour may have changed.
     virtual void onLookChanged() {}
+    // Where addChild puts children: this node, or an inner container that holds the content (a
+    // scroll view's). Lookups and removal always act on the node's own children.
+    virtual Node* childHost() { return this; }
 
 private:
     friend class Director;
     friend class Scene;
     void setRunningRecursive(bool running);
     void sortChildrenIfNeeded() const;
+    size_t firstNonNegativeChild() const;  // index into the sorted children
     void detachChild(Node* child);  // hands it to the director's deferred destruction
+    void lookChangedRecursive();
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;  // owned
@@ -171,6 +178,7 @@ private:
     std::string name_;
     int userValue_ = 0;
     bool running_ = false;
+    bool pendingDestroy_ = false;  // detached and queued for destruction at the end of the tick
 };
 
 }  // namespace eng

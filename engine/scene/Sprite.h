@@ -42,6 +42,7 @@ public:
 private:
     std::shared_ptr<Texture> texture_;
     Rect rect_;
+    std::string file_;  // as the game named it, kept also when the file is missing
 };
 
 }  // namespace eng

@@ -1,0 +1,38 @@
+// The event log: JSON lines stamped with the director's virtual time.
+#include "engine/automation/EventLog.h"
+
+#include "engine/director/Director.h"
+
+namespace eng {
+
+EventLog& EventLog::instance() {
+    static EventLog log;
+    return log;
+}
+
+bool EventLog::open(const std::string& path) {
+    close();
+    file_ = std::fopen(path.c_str(), "w");
+    return file_ != nullptr;
+}
+
+void EventLog::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+void EventLog::setCapture(bool capture) { capture_ = capture; }
+
+void EventLog::record(const std::string& kind, std::vector<std::pair<std::string, Json>> fields) {
+    if (!file_ && !capture_) return;
+    fields.insert(fields.begin(), {{"t", Director::instance().time()}, {"kind", kind}});
+    Json event = Json::object(std::move(fields));
+    if (file_) {
+        std::string line = event.dump() + "\n";
+        std::fputs(line.c_str(), file_);
+        std::fflush(file_);
+    }
+    if (capture_) captured_.push_back(std::move(event));
+}
+
+}  // namespace eng

@@ -1,0 +1,126 @@
+// Touch dispatch in scene-graph order, per finger, safe against changes made by the listeners.
+#include "engine/events/TouchDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/director/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+TouchListener* TouchDispatcher::add(TouchListener listener, Node* node) {
+    if (!node) return nullptr;
+    entries_.push_back({std::make_unique<TouchListener>(std::move(listener)), node});
+    return entries_.back().listener.get();
+}
+
+void TouchDispatcher::remove(TouchListener* listener) {
+    for (Entry& e : entries_)
+        if (e.listener.get() == listener) e.removed = true;
+    purge();
+}
+
+void TouchDispatcher::removeAllFor(Node* node) {
+    for (Entry& e : entries_)
+        if (e.node == node) e.removed = true;
+    purge();
+}
+
+size_t TouchDispatcher::countFor(const Node* node) const {
+    return std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return !e.removed && e.node == node; });
+}
+
+// A listener may be called while it is not removed and its node runs.
+const TouchDispatcher::Entry* TouchDispatcher::live(const TouchListener* listener) const {
+    for (const Entry& e : entries_)
+        if (e.listener.get() == listener) return !e.removed && e.node->isRunning() ? &e : nullptr;
+    return nullptr;
+}
+
+void TouchDispatcher::dispatch(TouchPhase phase, int id, Vec2 location) {
+    if (Director::instance().isInTransition()) return;
+    ++dispatching_;
+    if (phase == TouchPhase::Began) begin(id, location);
+    else follow(phase, id, location);
+    --dispatching_;
+    purge();
+}
+
+void TouchDispatcher::begin(int id, Vec2 location) {
+    // A finger that begins again without having ended: its old touch is cancelled first.
+    if (active_.count(id)) deliver(TouchPhase::Cancelled, id, active_[id].touch.location);
+    Scene* scene = Director::instance().runningScene();
+    if (!scene) return;
+    std::vector<Node*> order;
+    scene->collectInDrawOrder(order);
+    std::unordered_map<const Node*, size_t> rank;  // 0: drawn last, asked first
+    for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = order.size() - 1 - i;
+    std::vector<std::pair<size_t, TouchListener*>> candidates;
+    for (const Entry& e : entries_) {
+        auto it = rank.find(e.node);
+        if (!e.removed && it != rank.end() && e.node->isRunning()) candidates.emplace_back(it->second, e.listener.get());
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+
+    Active active;
+    active.touch = {id, location, location, location};
+    for (const auto& [ignored, listener] : candidates) {
+        if (!live(listener) || !listener->onBegan) continue;
+        Touch touch = active.touch;
+        if (!listener->onBegan(touch)) continue;
+        active.claimants.push_back(listener);
+        if (listener->swallow) break;
+    }
+    if (!active.claimants.empty()) active_[id] = std::move(active);
+}
+
+void TouchDispatcher::follow(TouchPhase phase, int id, Vec2 location) {
+    auto it = active_.find(id);
+    if (it == active_.end()) return;
+    it->second.touch.previousLocation = it->second.touch.location;
+    it->second.touch.location = location;
+    deliver(phase, id, location);
+}
+
+void TouchDispatcher::deliver(TouchPhase phase, int id, Vec2 location) {
+    auto it = active_.find(id);
+    if (it == active_.end()) return;
+    // Work on a copy: a listener may start, end or cancel touches while it is called.
+    Active active = it->second;
+    active.touch.location = location;
+    if (phase != TouchPhase::Moved) active_.erase(it);
+    for (TouchListener* listener : active.claimants) {
+        if (!live(listener)) continue;
+        Touch touch = active.touch;
+        const auto& fn = phase == TouchPhase::Moved ? listener->onMoved
+                         : phase == TouchPhase::Ended ? listener->onEnded
+                                                      : listener->onCancelled;
+        if (fn) fn(touch);
+    }
+}
+
+void TouchDispatcher::cancelAll() {
+    std::vector<int> ids;
+    for (const auto& [id, active] : active_) ids.push_back(id);
+    ++dispatching_;
+    for (int id : ids) {
+        auto it = active_.find(id);
+        if (it != active_.end()) deliver(TouchPhase::Cancelled, id, it->second.touch.location);
+    }
+    --dispatching_;
+    purge();
+}
+
+void TouchDispatcher::purge() {
+    if (dispatching_ > 0) return;
+    for (auto& [id, active] : active_) {
+        std::erase_if(active.claimants, [&](TouchListener* l) {
+            return std::none_of(entries_.begin(), entries_.end(),
+                                [&](const Entry& e) { return e.listener.get() == l && !e.removed; });
+        });
+    }
+    std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+}
+
+}  // namespace eng

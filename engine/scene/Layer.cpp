@@ -1,0 +1,35 @@
+// Plain and colour-filled layers.
+#include "engine/scene/Layer.h"
+
+#include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+Layer::Layer() = default;
+
+bool Layer::init() {
+    setContentSize(Director::instance().visibleSize());
+    return true;
+}
+
+LayerColor::LayerColor() = default;
+
+bool LayerColor::initWithColor(Color4B color) { return initWithColor(color, Director::instance().visibleSize()); }
+
+bool LayerColor::initWithColor(Color4B color, Size size) {
+    if (!init()) return false;
+    setContentSize(size);
+    setColor({color.r, color.g, color.b});
+    setOpacity(color.a);
+    return true;
+}
+
+void LayerColor::draw(Renderer& renderer, const Affine& world, float opacity) {
+    Size s = contentSize();
+    Color3B c = color();
+    renderer.drawSolid(Rect(0, 0, s.width, s.height), world,
+                       {c.r, c.g, c.b, static_cast<uint8_t>(opacity * 255 + 0.5f)});
+}
+
+}  // namespace eng
