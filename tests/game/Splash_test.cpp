@@ -2,6 +2,7 @@
 // arrival sounds, and its three buttons.
 #include "engine/director/Director.h"
 #include "engine/storage/Settings.h"
+#include "engine/ui/Button.h"
 #include "front/Splash.h"
 #include "tests/game/GameTest.h"
 
@@ -144,11 +145,25 @@ TEST_F(Title, PicturePuzzleButtonPlaysTheDoorOnRelease) {
 
 TEST_F(Title, StartButtonActsOnReleaseAndDisablesItself) {
     openTitle();
+    eng::Button* start = nullptr;
+    for (eng::Node* child : eng::Director::instance().runningScene()->children()[0]->children())
+        if (auto* button = dynamic_cast<eng::Button*>(child); button && button->normalImage() == "splash/start-en.png")
+            start = button;
+    ASSERT_NE(start, nullptr);
     const eng::Vec2 at = centre(node(screen(), image("splash/start-en.png")));
+    const double before = host->virtualTime();
     press(at);
-    EXPECT_TRUE(node(screen(), image("splash/start-en.png"))["enabled"].asBool()) << "nothing on the press";
+    EXPECT_TRUE(events("scene", before).empty()) << "nothing on the press";
+    EXPECT_TRUE(start->isEnabled());
     release(at);
-    EXPECT_FALSE(node(screen(), image("splash/start-en.png"))["enabled"].asBool());
+    std::vector<eng::Json> changes = events("scene", before);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0]["op"].asString(), "replace");
+    EXPECT_EQ(changes[0]["to"].asString(), "firstPuzzle");
+    EXPECT_EQ(changes[0]["transition"].asString(), "fade");
+    EXPECT_DOUBLE_EQ(changes[0]["duration"].asNumber(), 0.5);
+    // The title is still fading out: its start button no longer takes touches.
+    EXPECT_FALSE(start->isEnabled());
 }
 
 }  // namespace
