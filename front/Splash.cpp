@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "front/firstSplash.h"
 #include "sound/soundController.h"
+#include "story/firstPuzzle.h"
 
 Splash* Splash::create() {
     return createLayer<Splash>();
@@ -108,5 +109,5 @@ bool Splash::init() {
 void Splash::goToGameBtnListener(eng::Widget* sender, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     sender->setEnabled(false);
-    // The first story stage is entered from here (fade, 0.5 s) once it exists.
+    eng::Director::instance().replaceScene(firstPuzzle::createScene(), eng::Transition::fade(0.5));
 }
