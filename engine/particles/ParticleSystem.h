@@ -1,5 +1,7 @@
 // Particle systems. The stock presets (fire, explosion, rain) are defined once, in one table of the
-// engine's own values; a game overrides only what it needs through the setters.
+// engine's own values (ParticlePresets.cpp); a game overrides only what it needs through the setters
+// or settings(). Particles live in the system's own space: the node's position, scale and rotation
+// carry the whole effect. Randomness comes from the engine's seedable source, so a run repeats.
 #pragma once
 
 #include <memory>
@@ -13,22 +15,23 @@ namespace eng {
 
 enum class ParticlePreset { Fire, Explosion, Rain };
 
-// Every setting of an emitter. Durations in seconds, angles in degrees, colours 0..1.
+// Every setting of an emitter. Durations in seconds; the emission angle in degrees counter-clockwise
+// from the +x axis (90 is up); spins in degrees clockwise, like node rotation; colours 0..1. Each
+// "Var" is the half-width of a uniform spread around its value.
 struct ParticleSettings {
     float duration = -1;  // emission time; -1: for ever
-    int totalParticles = 100;
-    float emissionRate = 0;  // particles per second; 0: totalParticles / life
+    int totalParticles = 100;  // most particles alive at once
+    float emissionRate = 0;    // particles per second; 0: totalParticles / life
     float life = 1, lifeVar = 0;
     float angle = 90, angleVar = 0;
     float speed = 0, speedVar = 0;
-    Vec2 gravity;
-    Vec2 positionVar;
-    float startSize = 10, startSizeVar = 0, endSize = -1;  // endSize -1: same as start
+    Vec2 gravity;      // units per second squared
+    Vec2 positionVar;  // spread of the birth place around the emitter's centre
+    float startSize = 10, startSizeVar = 0, endSize = -1;  // endSize -1: each keeps its start size
     float startSpin = 0, startSpinVar = 0, endSpin = 0, endSpinVar = 0;
     Color4F startColor, startColorVar{0, 0, 0, 0}, endColor, endColorVar{0, 0, 0, 0};
-    float radialAccel = 0, radialAccelVar = 0, tangentialAccel = 0, tangentialAccelVar = 0;
-    bool additive = false;
-    Size area;  // the node's content size (where its position variance is centred)
+    float radialAccel = 0, radialAccelVar = 0;          // away from the emitter's centre
+    float tangentialAccel = 0, tangentialAccelVar = 0;  // counter-clockwise around it
 };
 
 class ParticleSystem : public Node {
@@ -37,13 +40,18 @@ public:
     const char* kind() const override { return "ParticleSystem"; }
 
     static const ParticleSettings& stock(ParticlePreset preset);
+    static const char* presetName(ParticlePreset preset);  // "fire", "explosion", "rain"
     ParticlePreset preset() const { return preset_; }
     ParticleSettings& settings() { return settings_; }
     const ParticleSettings& settings() const { return settings_; }
 
-    void setTexture(const std::shared_ptr<Texture>& texture);
+    void setTexture(const std::shared_ptr<Texture>& texture) { texture_ = texture; }
+    // Through the director's texture cache.
+    void setTexture(const std::string& file);
     const std::shared_ptr<Texture>& texture() const { return texture_; }
+
     void setDuration(float d) { settings_.duration = d; }
+    // Also drops the youngest particles above the new count.
     void setTotalParticles(int n);
     void setLife(float life) { settings_.life = life; }
     void setSpeed(float speed) { settings_.speed = speed; }
@@ -57,33 +65,37 @@ public:
     void setEmissionRate(float rate) { settings_.emissionRate = rate; }
     void setStartSize(float s) { settings_.startSize = s; }
     void setEndSize(float s) { settings_.endSize = s; }
-    // Removes the system from its parent once emission has ended and every particle died.
+    void setStartSpinVar(float degrees) { settings_.startSpinVar = degrees; }
+    // Removes the system from its parent once emission has ended and the last particle died.
     void setAutoRemoveOnFinish(bool remove) { autoRemove_ = remove; }
     bool isAutoRemoveOnFinish() const { return autoRemove_; }
 
-    bool isActive() const;
+    // Still emitting (the emission duration has not run out).
+    bool isActive() const { return active_; }
     size_t particleCount() const { return particles_.size(); }
 
-    void onEnter() override;
-    void onExit() override;
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
 private:
     struct Particle {
-        Vec2 pos, dir;
+        Vec2 pos, velocity;
         float radialAccel, tangentialAccel;
         Color4F color, deltaColor;
         float size, deltaSize, rotation, deltaRotation, timeToLive;
     };
     void update(float dt);
     void emit();
+    float rate() const;
 
     ParticlePreset preset_;
     ParticleSettings settings_;
     std::shared_ptr<Texture> texture_;
     std::vector<Particle> particles_;
-    float elapsed_ = 0, emitCounter_ = 0;
+    double elapsed_ = 0;
+    float emitCounter_ = 0;
+    bool active_ = true;
     bool autoRemove_ = false;
+    bool removed_ = false;
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
-// A text label in a system font ("Arial" and other names resolve to a font covering Latin and
-// Hangul) or in a TrueType file, with colour, alignment, multi-line text and an outline.
+// A text label in a system font ("Arial" and other names resolve to the platform's system font,
+// which covers Latin and Hangul) or in a TrueType file, with colour, alignment, multi-line text and
+// an outline. Every change of text or style rasterises the text again at once, so the content size
+// is always the size of the text as drawn (outline included), in design units.
 #pragma once
 
 #include <memory>
@@ -25,7 +27,7 @@ public:
     const std::string& text() const { return text_; }
     void setTextColor(Color4B color);
     Color4B textColor() const { return textColor_; }
-    // Alignment of the lines within the label's box.
+    // Alignment of the lines ('\n' separates them) within the label's box.
     void setAlignment(TextAlign align);
     TextAlign alignment() const { return align_; }
     void setFontSize(float size);
@@ -33,9 +35,12 @@ public:
     // The font as the game named it (file or system name).
     const std::string& font() const { return font_; }
     bool isSystemFont() const { return systemFont_; }
+    // Width in design units; 0 removes the outline.
     void enableOutline(Color4B color, int width);
     Color4B outlineColor() const { return outlineColor_; }
     int outlineWidth() const { return outlineWidth_; }
+    // The rasterised text (nullptr for empty text or an unusable font).
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
 
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 

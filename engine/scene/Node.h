@@ -146,6 +146,9 @@ public:
 protected:
     // Called whenever the node's displayed opacity or colour may have changed.
     virtual void onLookChanged() {}
+    // Where addChild puts children: this node, or an inner container that holds the content (a
+    // scroll view's). Lookups and removal always act on the node's own children.
+    virtual Node* childHost() { return this; }
 
 private:
     friend class Director;

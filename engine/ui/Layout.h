@@ -1,6 +1,9 @@
-// A layout panel: a rectangle with an optional solid background colour. Touch-enabled, it swallows
-// the touches that land on it; disabled, the widgets inside it do not react.
+// A layout panel: a rectangle with an optional solid background colour. It is not touch-enabled by
+// default; touch-enabled, it swallows the touches that land on it and reports them like a button.
+// Disabled, the widgets inside it do not react.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/ui/Widget.h"
 
@@ -10,7 +13,7 @@ class Layout : public Widget {
 public:
     enum class Background { None, Solid };
 
-    Layout();
+    Layout() = default;
     const char* kind() const override { return "Layout"; }
 
     void setBackgroundColorType(Background type) { background_ = type; }
