@@ -158,7 +158,7 @@ TEST_F(ActionsTest, CallBackMayStopItsSequenceOrRemoveItsNode) {
         doomed->removeFromParent();
         aliveInside = probes::destroyed == 0;
     }), new MoveBy(1, {1, 1})}));
-    ticks(1, 0.1);
+    ticks(3, 0.1);  // the move after the call-back went with its node
     EXPECT_TRUE(aliveInside);
     EXPECT_EQ(probes::destroyed, 1);
 }

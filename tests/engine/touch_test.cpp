@@ -141,6 +141,15 @@ TEST_F(TouchTest, ListenersOfNodesNotRunningHearNothing) {
     EXPECT_EQ(director.touches().countFor(detached), 0u);
 }
 
+TEST_F(TouchTest, SceneChangeCancelsTouchesInProgress) {
+    box(scene, "a", {0, 0});
+    touch(TouchPhase::Began, {50, 50});
+    director.replaceScene(probes::sceneWith());
+    engine.frames(1);
+    touch(TouchPhase::Ended, {50, 50});
+    EXPECT_EQ(log, (Log{"began a", "cancelled a"}));
+}
+
 TEST_F(TouchTest, FramePixelsAreTurnedIntoDesignUnits) {
     director.setView(new View("test", {2160, 4000}));
     director.view()->setDesignResolution(1080, 1920, ResolutionPolicy::ShowAll);  // 80 px bars top and bottom
