@@ -3,16 +3,15 @@
 // SimpleAudio: one background-music channel (starting a piece replaces the one playing) and any
 // number of effects. ClipPlayer: an independent player for clips. Preloading decodes up front;
 // playing an unknown file loads it on demand; a missing file is logged once and plays nothing. With
-// no audio device everything works and plays nowhere.
+// no audio device everything works and plays nowhere. Every call is recorded in the event log
+// (kind "audio").
 #pragma once
 
-#include <map>
-#include <memory>
 #include <string>
 
-namespace eng {
+#include "engine/audio/SoundBank.h"
 
-class Sound;
+namespace eng {
 
 class SimpleAudio {
 public:
@@ -28,17 +27,16 @@ public:
     bool isMusicPlaying() const;
 
     void preloadEffect(const std::string& file);
-    // Returns a voice id, or -1.
+    // Returns a voice id, or -1. Pitch is accepted for the game's sake; effects play at their pitch.
     int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                    float gain = 1.0f);
     void stopAllEffects();
 
-    // Forgets decoded sounds (tests).
+    // Stops everything and forgets decoded sounds; the volume returns to 1 (tests, host shutdown).
     void reset();
 
 private:
-    std::shared_ptr<Sound> load(const std::string& file);
-    std::map<std::string, std::shared_ptr<Sound>> sounds_;
+    SoundBank bank_;
     float musicVolume_ = 1.0f;
 };
 
@@ -53,8 +51,7 @@ public:
     void reset();
 
 private:
-    std::shared_ptr<Sound> load(const std::string& file);
-    std::map<std::string, std::shared_ptr<Sound>> sounds_;
+    SoundBank bank_;
 };
 
 }  // namespace eng

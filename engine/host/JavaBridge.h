@@ -1,5 +1,6 @@
 // Lookup of static Java methods through JNI. Real JNI where a Java VM is attached (Android, tests that
-// start a VM); without one every lookup fails cleanly and is logged.
+// start a VM); without one every lookup fails cleanly and is logged once per method. Each request is
+// recorded in the event log (kind "host").
 #pragma once
 
 #include <initializer_list>
@@ -24,6 +25,7 @@ public:
     // Finds a static method of `className` ("com/example/Host"). On success fills `info`; the caller
     // deletes the local class reference after the call. On failure clears the pending Java exception
     // and logs. `args` are the arguments the caller is about to pass, recorded in the event log.
+    // The calling thread is attached to the VM when it is not yet.
     static bool getStaticMethodInfo(JavaMethodInfo& info, const std::string& className,
                                     const std::string& methodName, const std::string& signature,
                                     std::initializer_list<double> args = {});

@@ -1,9 +1,10 @@
 // The persistent key-value settings store: typed values (bool, int) under string keys.
 //
 // flush() is durable and atomic: a temporary file in the same folder is written and fsynced, renamed
-// over the old file, and the folder is fsynced; a crash leaves the old or the new content. A damaged
-// file never crashes the game: the store falls back to its last good copy, then to defaults, and logs
-// what it did. Values are stored as written; range checks belong to the readers.
+// over the old file, and the folder is fsynced; a crash leaves the old or the new content. The file
+// that was replaced is kept as a backup. A damaged file never crashes the game: the store falls back
+// to the backup, then to defaults, and logs what it did. Values are stored as written; range checks
+// belong to the readers.
 #pragma once
 
 #include <map>
@@ -22,18 +23,30 @@ public:
     bool open(const std::string& folder);
     // In memory only, nothing written (tests).
     void openInMemory();
+    // Forgets every value and the folder (back to the in-memory state).
+    void close();
+    const std::string& folder() const { return folder_; }
+    // File names inside the folder.
+    static constexpr const char* kFileName = "settings.json";
+    static constexpr const char* kBackupName = "settings.json.bak";
 
+    // A key holding the other type reads as `fallback`.
     bool getBool(const std::string& key, bool fallback = false) const;
     int getInt(const std::string& key, int fallback = 0) const;
     void setBool(const std::string& key, bool value);
     void setInt(const std::string& key, int value);
-    void flush();
+    // Writes the values to the folder (no-op on disk in memory); false when the write failed (logged).
+    bool flush();
 
     const std::map<std::string, Value>& values() const { return values_; }
 
 private:
+    void set(const std::string& key, Value value);
+
     std::string folder_;
     std::map<std::string, Value> values_;
+    // The file in the folder is one we loaded or wrote: it may become the backup.
+    bool fileIsGood_ = false;
 };
 
 }  // namespace eng

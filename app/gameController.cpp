@@ -1,0 +1,43 @@
+// The shared game state and the pacing of interstitials.
+#include "app/gameController.h"
+
+#include "app/JniConnector.h"
+#include "engine/storage/Settings.h"
+
+gameController* gameController::getInstance() {
+    static gameController* instance = new gameController;
+    return instance;
+}
+
+gameController::gameController() {
+    gameCount = eng::Settings::instance().getInt("gameCount", 0);
+    initPuzzleCount();
+}
+
+void gameController::plusPuzzleCount() {
+    puzzleCount++;
+}
+
+int gameController::getPuzzleCount() {
+    return puzzleCount;
+}
+
+void gameController::initPuzzleCount() {
+    puzzleCount = 0;
+    gameCount++;
+    auto& settings = eng::Settings::instance();
+    settings.setInt("gameCount", gameCount);
+    settings.flush();
+}
+
+void gameController::setIskor(bool kor) {
+    iskor = kor;
+}
+
+bool gameController::getIskor() {
+    return iskor;
+}
+
+void gameController::showAdsRandom() {
+    if (gameCount % 5 == 0) JniConnector::getInstance()->showAds();
+}

@@ -1,0 +1,30 @@
+// brasslo: the desktop build of the game. Plays the Android host's part: the native entry, the
+// application's launch, touches, ticks, background and foreground, and the device's language.
+#include <cstdio>
+
+#include "app/NativeEntry.h"
+#include "desktop/Flags.h"
+
+int main(int argc, char** argv) {
+    DesktopConfig config;
+    std::string error;
+    if (!parseFlags(argc, argv, config, error) || !prepareFolders(config, error)) {
+        std::fprintf(stderr, "brasslo: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    eng::Host host(config.options);
+    if (!host.start()) {
+        std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        return 2;
+    }
+    nativeEntry();
+    if (!host.launch()) {
+        std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        return 1;
+    }
+    if (!config.script.empty()) {
+        int status = host.runScript(config.script);
+        if (status != 0 || host.quitRequested()) return status;
+    }
+    return config.options.headless ? 0 : host.runWindow();
+}

@@ -1,0 +1,350 @@
+// The host's set-up, frame loop (headless virtual clock or windowed fixed-step accumulator), input
+// mapping and tear-down.
+#include "engine/backends/sdl/Host.h"
+
+#include <SDL_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/audio/Audio.h"
+#include "engine/automation/Dump.h"
+#include "engine/automation/EventLog.h"
+#include "engine/backends/sdl/SdlAudio.h"
+#include "engine/backends/sdl/SdlFonts.h"
+#include "engine/backends/sdl/SdlGraphics.h"
+#include "engine/base/Random.h"
+#include "engine/director/Director.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/Settings.h"
+
+namespace eng {
+
+namespace {
+
+constexpr double kStep = 1.0 / 60;
+constexpr int kMaxStepsPerFrame = 4;
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string findSystemFont(const std::string& assetsDir) {
+    const std::string candidates[] = {
+        "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+        "/usr/share/fonts/truetype/nanum/NanumSquareRoundR.ttf",
+        assetsDir + "/fonts/BMJUA_ttf.ttf",
+    };
+    for (const std::string& path : candidates)
+        if (::access(path.c_str(), R_OK) == 0) return path;
+    return candidates[0];
+}
+
+}  // namespace
+
+Host::Host(HostOptions options) : options_(std::move(options)) {}
+
+Host::~Host() {
+    shutdown();
+}
+
+bool Host::fail(const std::string& why) {
+    shutdown();
+    error_ = why;
+    return false;
+}
+
+bool Host::start() {
+    if (started_) return fail("the host is already started");
+    const int w = static_cast<int>(options_.frameSize.width), h = static_cast<int>(options_.frameSize.height);
+    if (w <= 0 || h <= 0) return fail("the frame size must be positive");
+    if (!isDirectory(options_.assetsDir)) return fail("the assets folder \"" + options_.assetsDir + "\" is not a folder");
+
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (options_.headless) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(options_.headless ? 0 : SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(std::string("SDL: ") + SDL_GetError());
+    sdlInit_ = true;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (!openVideo()) return false;
+
+    graphics_ = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, !options_.headless);
+    if (!graphics_->ok()) return fail(std::string("graphics: ") + SDL_GetError());
+    fonts_ = std::make_unique<SdlFonts>();
+    audio_ = std::make_unique<SdlAudio>(options_.headless);
+    renderer_ = std::make_unique<Renderer>(*graphics_);
+
+    Platform services;
+    services.graphics = graphics_.get();
+    services.fonts = fonts_.get();
+    services.audio = audio_.get();
+    services.frameSize = options_.frameSize;
+    services.assetRoot = options_.assetsDir;
+    services.systemFontPath =
+        options_.systemFont.empty() ? findSystemFont(options_.assetsDir) : options_.systemFont;
+    installPlatform(services);
+    seedRandom(options_.seed);
+
+    EventLog& events = EventLog::instance();
+    events.setCapture(options_.captureEvents);
+    events.setClock([this] { return virtualTime(); });
+    if (!options_.eventsFile.empty() && !events.open(options_.eventsFile))
+        return fail("cannot write the event log \"" + options_.eventsFile + "\"");
+    if (options_.dataDir.empty())
+        Settings::instance().openInMemory();
+    else if (!Settings::instance().open(options_.dataDir))
+        return fail("the data folder \"" + options_.dataDir + "\" cannot be used");
+    started_ = true;
+    return true;
+}
+
+bool Host::openVideo() {
+    const int w = static_cast<int>(options_.frameSize.width), h = static_cast<int>(options_.frameSize.height);
+    if (options_.headless) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        sdlRenderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        return sdlRenderer_ || fail(std::string("offscreen renderer: ") + SDL_GetError());
+    }
+    double scale = options_.windowScale;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale = std::min({scale, 0.95 * usable.w / w, 0.95 * usable.h / h});
+    window_ = SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(1, static_cast<int>(std::lround(w * scale))),
+                               std::max(1, static_cast<int>(std::lround(h * scale))),
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!window_) return fail(std::string("window: ") + SDL_GetError());
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1,
+                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    return sdlRenderer_ || fail(std::string("renderer: ") + SDL_GetError());
+}
+
+void Host::shutdown() {
+    Director& director = Director::instance();
+    director.reset();
+    director.setView(nullptr);
+    SimpleAudio::instance().reset();
+    ClipPlayer::instance().reset();
+    Settings::instance().close();
+    if (!options_.eventsFile.empty()) EventLog::instance().close();
+    EventLog::instance().setClock(nullptr);
+    installPlatform(Platform{});
+    renderer_.reset();
+    graphics_.reset();
+    fonts_.reset();
+    audio_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    sdlRenderer_ = nullptr;
+    surface_ = nullptr;
+    window_ = nullptr;
+    if (sdlInit_) {
+        IMG_Quit();
+        SDL_Quit();
+    }
+    sdlInit_ = false;
+    started_ = false;
+}
+
+bool Host::launch() {
+    Application* app = Application::instance();
+    if (!started_ || !app) {
+        error_ = started_ ? "there is no application object" : "the host is not started";
+        return false;
+    }
+    app->setCurrentLanguage(options_.language);
+    app->initSurfaceAttributes();
+    if (!app->onLaunch()) {
+        error_ = "the application did not launch";
+        return false;
+    }
+    return true;
+}
+
+bool Host::run(const std::string& commands) {
+    std::istringstream in(commands);
+    Driver::Status status = driver_.runScript(in, "<commands>");
+    if (status == Driver::Status::Quit) quit_ = true;
+    error_ = status == Driver::Status::Error ? driver_.error() : "";
+    return status != Driver::Status::Error;
+}
+
+int Host::runScript(const std::string& path) {
+    std::ifstream file;
+    if (path != "-") {
+        file.open(path);
+        if (!file) {
+            std::fprintf(stderr, "brasslo: cannot read the script \"%s\"\n", path.c_str());
+            return 2;
+        }
+    }
+    Driver::Status status = driver_.runScript(path == "-" ? std::cin : file, path == "-" ? "<stdin>" : path);
+    if (status == Driver::Status::Error) {
+        error_ = driver_.error();
+        std::fprintf(stderr, "brasslo: %s\n", error_.c_str());
+        return 2;
+    }
+    if (status == Driver::Status::Quit) quit_ = true;
+    return 0;
+}
+
+Json Host::tree() const {
+    return dumpTree(virtualTime());
+}
+
+Json Host::settings() const {
+    return dumpSettings();
+}
+
+void Host::step() {
+    ++frames_;
+    if (!background_) Director::instance().tick(kStep);
+}
+
+void Host::renderFrame() {
+    Director::instance().render(*renderer_);
+}
+
+bool Host::runFrame() {
+    if (options_.headless) {
+        step();
+        return true;
+    }
+    pumpEvents();
+    if (quit_) return false;
+    step();
+    renderFrame();
+    graphics_->present();
+    return true;
+}
+
+int Host::runWindow() {
+    if (options_.headless || !started_) return 0;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double pending = 0;
+    while (!quit_) {
+        pumpEvents();
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (background_) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = now;
+            continue;
+        }
+        pending += static_cast<double>(now - last) / frequency;
+        last = now;
+        for (int steps = 0; pending >= kStep && steps < kMaxStepsPerFrame; ++steps) {
+            step();
+            pending -= kStep;
+        }
+        if (pending >= kStep) pending = 0;  // after a stall, drop the time rather than fast-forward
+        renderFrame();
+        graphics_->present();
+    }
+    return 0;
+}
+
+void Host::touch(TouchPhase phase, int id, Vec2 framePixels) {
+    Director::instance().handleTouch(phase, id, framePixels);
+}
+
+void Host::keyBack() {
+    Director::instance().handleKeyReleased(KeyCode::Back);
+}
+
+void Host::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    Director::instance().touches().cancelAll();
+    if (Application* app = Application::instance()) app->onEnterBackground();
+}
+
+void Host::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (Application* app = Application::instance()) app->onEnterForeground();
+}
+
+bool Host::saveShot(const std::string& path) {
+    renderFrame();
+    return graphics_->saveFramePng(path);
+}
+
+void Host::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+}
+
+Vec2 Host::windowToFrame(float x, float y) const {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+    SDL_Rect r = graphics_->frameRectInWindow();
+    float px = x * ow / ww, py = y * oh / wh;
+    return {(px - r.x) * options_.frameSize.width / std::max(1, r.w),
+            (py - r.y) * options_.frameSize.height / std::max(1, r.h)};
+}
+
+int Host::fingerId(SDL_FingerID finger) {
+    auto it = fingers_.find(finger);
+    if (it != fingers_.end()) return it->second;
+    int id = 1;  // finger 0 is the mouse
+    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; })) ++id;
+    fingers_[finger] = id;
+    return id;
+}
+
+void Host::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = event.type == SDL_MOUSEBUTTONDOWN;
+            touch(mouseDown_ ? TouchPhase::Began : TouchPhase::Ended, 0,
+                  windowToFrame(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            touch(TouchPhase::Moved, 0, windowToFrame(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            Vec2 at = windowToFrame(event.tfinger.x * ww, event.tfinger.y * wh);
+            int id = fingerId(event.tfinger.fingerId);
+            TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                               : event.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                            : TouchPhase::Moved;
+            touch(phase, id, at);
+            if (event.type == SDL_FINGERUP) fingers_.erase(event.tfinger.fingerId);
+            break;
+        }
+        case SDL_KEYUP:
+            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) keyBack();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
+            if (event.window.event == SDL_WINDOWEVENT_RESTORED) enterForeground();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,114 @@
+// The desktop host: opens SDL (a window, or an offscreen surface headless), installs the platform,
+// the settings store and the event log, launches the application and runs frames. One class for the
+// `brasslo` executable and for in-process game tests.
+//
+//   HostOptions options;  options.dataDir = tempDir;  options.assetsDir = assets;  options.seed = 1;
+//   Host host(options);
+//   host.start();            // false: host.error() says why
+//   nativeEntry();           // the game makes its application object
+//   host.launch();           // surface attributes, then the launch handler
+//   host.run("wait 2\ntap 540 960");   // automation commands; false: host.error()
+//   host.tree();             // the scene stack as JSON
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/app/Application.h"
+#include "engine/automation/Driver.h"
+#include "engine/base/Json.h"
+
+namespace eng {
+
+class SdlGraphics;
+class SdlFonts;
+class SdlAudio;
+class Renderer;
+
+struct HostOptions {
+    Size frameSize{1080, 1920};  // pixels
+    Language language = Language::English;
+    std::string dataDir;    // folder of the settings store (must exist); empty: in memory
+    std::string assetsDir;  // the asset tree (must exist)
+    uint64_t seed = 0;
+    bool headless = true;
+    std::string eventsFile;      // empty: no event log file
+    bool captureEvents = false;  // keep events in memory (EventLog::captured())
+    float windowScale = 1;       // windowed: window size / frame size, shrunk further to fit the screen
+    std::string systemFont;      // TrueType file behind system font names; empty: found on the system
+};
+
+class Host : public DriverHost {
+public:
+    explicit Host(HostOptions options);
+    ~Host() override;
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Opens SDL and installs everything; false with error() on failure (nothing half-open stays).
+    bool start();
+    // Application::instance()->initSurfaceAttributes(), then onLaunch(); false when it fails.
+    bool launch();
+
+    // Automation commands, one a line; false on a script error (error() names the line). A `quit`
+    // or a closed window also ends the commands, with true.
+    bool run(const std::string& commands);
+    // A script file, or "-" for standard input: 0, or 2 on an error (message on stderr).
+    int runScript(const std::string& path);
+    // The windowed real-time loop, until the window closes; returns the exit status.
+    int runWindow();
+    bool quitRequested() const { return quit_; }
+
+    Json tree() const;
+    Json settings() const;
+    const std::string& error() const { return error_; }
+    const HostOptions& options() const { return options_; }
+
+    // Draws the current frame into the frame target (shots, benchmarks).
+    void renderFrame();
+    SdlGraphics& graphics() { return *graphics_; }
+    Renderer& renderer() { return *renderer_; }
+
+    // DriverHost
+    bool runFrame() override;
+    void touch(TouchPhase phase, int id, Vec2 framePixels) override;
+    void keyBack() override;
+    void enterBackground() override;
+    void enterForeground() override;
+    bool saveShot(const std::string& path) override;
+    double virtualTime() const override { return static_cast<double>(frames_) / 60; }
+
+private:
+    bool fail(const std::string& why);
+    bool openVideo();
+    void shutdown();
+    void step();
+    void pumpEvents();
+    void handleEvent(const SDL_Event& event);
+    Vec2 windowToFrame(float x, float y) const;
+    int fingerId(SDL_FingerID finger);
+
+    HostOptions options_;
+    std::string error_;
+    bool started_ = false;
+    bool sdlInit_ = false;
+    bool background_ = false;
+    bool quit_ = false;
+    bool mouseDown_ = false;
+    unsigned long long frames_ = 0;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlGraphics> graphics_;
+    std::unique_ptr<SdlFonts> fonts_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<Renderer> renderer_;
+    std::map<SDL_FingerID, int> fingers_;
+    Driver driver_{*this};
+};
+
+}  // namespace eng

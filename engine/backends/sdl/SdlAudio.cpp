@@ -1,0 +1,134 @@
+// SDL_mixer audio device: decoded chunks, effect channels, music on a reserved channel.
+#include "engine/backends/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+
+namespace eng {
+
+namespace {
+
+class SdlSound : public Sound {
+public:
+    explicit SdlSound(Mix_Chunk* chunk) : chunk_(chunk) {}
+    ~SdlSound() override {
+        if (chunk_) Mix_FreeChunk(chunk_);
+    }
+    Mix_Chunk* chunk() const { return chunk_; }
+
+private:
+    Mix_Chunk* chunk_;  // nullptr when the mixer is closed
+};
+
+Mix_Chunk* chunkOf(const std::shared_ptr<Sound>& sound) {
+    auto* s = dynamic_cast<SdlSound*>(sound.get());
+    return s ? s->chunk() : nullptr;
+}
+
+int mixVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+bool openMixer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+}  // namespace
+
+SdlAudio::SdlAudio(bool silent) : channelVoice_(kChannels, 0), channelSound_(kChannels) {
+    if (silent) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    open_ = openMixer();
+    if (!open_ && !silent) {
+        logDebug(std::string("audio: no output device (") + SDL_GetError() + "), playing silently");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        open_ = openMixer();
+    }
+    if (!open_) {
+        logDebug(std::string("audio: no mixer (") + Mix_GetError() + "), sounds play nowhere");
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(1);  // channel 0 is the music's
+}
+
+SdlAudio::~SdlAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    music_.reset();
+    channelSound_.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::shared_ptr<Sound> SdlAudio::load(const std::string& path) {
+    if (!open_) return ::access(path.c_str(), R_OK) == 0 ? std::make_shared<SdlSound>(nullptr) : nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) return nullptr;
+    return std::make_shared<SdlSound>(chunk);
+}
+
+int SdlAudio::play(const std::shared_ptr<Sound>& sound, bool loop, float volume, float pan) {
+    Mix_Chunk* chunk = chunkOf(sound);
+    if (!chunk) return -1;
+    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0 || channel >= kChannels) return -1;
+    Mix_Volume(channel, mixVolume(volume));
+    float p = std::clamp(pan, -1.0f, 1.0f);
+    Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - p))),
+                   static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + p))));
+    channelVoice_[channel] = nextVoice_++;
+    channelSound_[channel] = sound;
+    return channelVoice_[channel];
+}
+
+void SdlAudio::stopVoice(int voice) {
+    if (!open_ || voice <= 0) return;
+    for (int channel = 1; channel < kChannels; ++channel) {
+        if (channelVoice_[channel] != voice) continue;
+        Mix_HaltChannel(channel);
+        channelVoice_[channel] = 0;
+    }
+}
+
+void SdlAudio::playMusic(const std::shared_ptr<Sound>& sound, bool loop) {
+    Mix_Chunk* chunk = chunkOf(sound);
+    if (!chunk) return;
+    Mix_PlayChannel(kMusicChannel, chunk, loop ? -1 : 0);
+    Mix_Resume(kMusicChannel);
+    Mix_Volume(kMusicChannel, mixVolume(musicVolume_));
+    music_ = sound;
+}
+
+void SdlAudio::stopMusic() {
+    if (open_) Mix_HaltChannel(kMusicChannel);
+    music_.reset();
+}
+
+void SdlAudio::pauseMusic() {
+    if (open_) Mix_Pause(kMusicChannel);
+}
+
+void SdlAudio::resumeMusic() {
+    if (open_) Mix_Resume(kMusicChannel);
+}
+
+void SdlAudio::setMusicVolume(float volume) {
+    musicVolume_ = volume;
+    if (open_) Mix_Volume(kMusicChannel, mixVolume(volume));
+}
+
+bool SdlAudio::isMusicPlaying() const {
+    return open_ && Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
+}
+
+}  // namespace eng

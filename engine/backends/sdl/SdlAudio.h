@@ -1,0 +1,46 @@
+// The audio device over SDL_mixer. Every sound is decoded whole when loaded (MP3, OGG, WAV...). Music
+// plays a decoded sound on a reserved mixer channel, so pause, resume and volume act on exactly that
+// piece. With no usable output the mixer runs on SDL's dummy driver (real decoding, no sound); with
+// no mixer at all sounds still load (the file must be readable) and play nowhere.
+#pragma once
+
+#include <SDL_mixer.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/platform/AudioDevice.h"
+
+namespace eng {
+
+class SdlAudio : public AudioDevice {
+public:
+    // `silent`: use the dummy driver from the start (headless).
+    explicit SdlAudio(bool silent);
+    ~SdlAudio() override;
+    // Whether the mixer is open (false: nothing is decoded or played).
+    bool mixerOpen() const { return open_; }
+
+    std::shared_ptr<Sound> load(const std::string& path) override;
+    int play(const std::shared_ptr<Sound>& sound, bool loop, float volume, float pan) override;
+    void stopVoice(int voice) override;
+    void playMusic(const std::shared_ptr<Sound>& sound, bool loop) override;
+    void stopMusic() override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void setMusicVolume(float volume) override;
+    bool isMusicPlaying() const override;
+
+private:
+    static constexpr int kChannels = 32;
+    static constexpr int kMusicChannel = 0;
+    bool open_ = false;
+    float musicVolume_ = 1.0f;
+    std::shared_ptr<Sound> music_;
+    // The voice id last started on each channel; sounds kept alive while they may play.
+    std::vector<int> channelVoice_;
+    std::vector<std::shared_ptr<Sound>> channelSound_;
+    int nextVoice_ = 1;
+};
+
+}  // namespace eng

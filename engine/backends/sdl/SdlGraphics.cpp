@@ -1,0 +1,134 @@
+// SDL renderer implementation of the graphics device: one SDL_RenderGeometryRaw call per batch.
+#include "engine/backends/sdl/SdlGraphics.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/base/Log.h"
+
+namespace eng {
+
+SdlTexture::SdlTexture(SDL_Texture* texture, int width, int height, std::string name)
+    : Texture(width, height, std::move(name)), texture_(texture) {}
+
+SdlTexture::~SdlTexture() {
+    SDL_DestroyTexture(texture_);
+}
+
+SdlGraphics::SdlGraphics(SDL_Renderer* renderer, int frameWidth, int frameHeight, bool toWindow)
+    : renderer_(renderer), width_(frameWidth), height_(frameHeight) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (toWindow) {
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
+        ok_ = target_ && SDL_SetRenderTarget(renderer_, target_) == 0;
+        if (!ok_) logDebug(std::string("graphics: no frame target: ") + SDL_GetError());
+    }
+}
+
+SdlGraphics::~SdlGraphics() {
+    if (target_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_DestroyTexture(target_);
+    }
+}
+
+std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name) {
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return std::make_shared<SdlTexture>(texture, w, h, name);
+}
+
+std::shared_ptr<Texture> SdlGraphics::createTexture(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
+        return nullptr;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (!texture) return nullptr;
+    SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return std::make_shared<SdlTexture>(texture, image.width, image.height, "");
+}
+
+void SdlGraphics::clear(Color4B c) {
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
+                               const int* indices, int indexCount) {
+    if (vertexCount <= 0) return;
+    SDL_Texture* sdlTexture = texture ? static_cast<const SdlTexture*>(texture)->sdl() : nullptr;
+    const auto* bytes = reinterpret_cast<const char*>(vertices);
+    SDL_RenderGeometryRaw(renderer_, sdlTexture, reinterpret_cast<const float*>(bytes + offsetof(Vertex, x)),
+                          sizeof(Vertex), reinterpret_cast<const SDL_Color*>(bytes + offsetof(Vertex, r)),
+                          sizeof(Vertex), reinterpret_cast<const float*>(bytes + offsetof(Vertex, u)),
+                          sizeof(Vertex), vertexCount, indices, indexCount, sizeof(int));
+}
+
+void SdlGraphics::setClip(std::optional<Rect> pixels) {
+    if (!pixels) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    int x0 = static_cast<int>(std::floor(pixels->minX())), y0 = static_cast<int>(std::floor(pixels->minY()));
+    int x1 = static_cast<int>(std::ceil(pixels->maxX())), y1 = static_cast<int>(std::ceil(pixels->maxY()));
+    SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (rect.w == 0 || rect.h == 0) rect = {-1, -1, 1, 1};  // nothing visible (an empty rect would disable clipping)
+    SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void SdlGraphics::present() {
+    if (!target_) {
+        SDL_RenderFlush(renderer_);
+        return;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect dest = frameRectInWindow();
+    SDL_RenderCopy(renderer_, target_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+    SDL_SetRenderTarget(renderer_, target_);
+}
+
+SDL_Rect SdlGraphics::frameRectInWindow() const {
+    int ww = width_, wh = height_;
+    if (target_) SDL_GetRendererOutputSize(renderer_, &ww, &wh);
+    double scale = std::min(static_cast<double>(ww) / width_, static_cast<double>(wh) / height_);
+    int w = static_cast<int>(std::lround(width_ * scale)), h = static_cast<int>(std::lround(height_ * scale));
+    return {(ww - w) / 2, (wh - h) / 2, w, h};
+}
+
+Image SdlGraphics::readFrame() {
+    Image image;
+    image.width = width_;
+    image.height = height_;
+    image.pixels.resize(static_cast<size_t>(width_) * height_ * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), width_ * 4) != 0) {
+        logDebug(std::string("graphics: cannot read the frame: ") + SDL_GetError());
+        return {};
+    }
+    return image;
+}
+
+bool SdlGraphics::saveFramePng(const std::string& path) {
+    Image image = readFrame();
+    if (image.pixels.empty()) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace eng

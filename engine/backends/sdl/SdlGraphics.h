@@ -1,0 +1,55 @@
+// The graphics device over an SDL renderer. Every frame is drawn into a target of the frame size: the
+// renderer's own surface (headless, software) or a target texture that present() shows scaled to fit
+// the window (windowed, hardware).
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/platform/GraphicsDevice.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+class SdlTexture : public Texture {
+public:
+    SdlTexture(SDL_Texture* texture, int width, int height, std::string name);
+    ~SdlTexture() override;
+    SDL_Texture* sdl() const { return texture_; }
+
+private:
+    SDL_Texture* texture_;
+};
+
+class SdlGraphics : public GraphicsDevice {
+public:
+    // `toWindow`: frames go through a target texture and present() shows it in the window.
+    SdlGraphics(SDL_Renderer* renderer, int frameWidth, int frameHeight, bool toWindow);
+    ~SdlGraphics() override;
+    bool ok() const { return ok_; }
+
+    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) override;
+    std::shared_ptr<Texture> createTexture(const Image& image) override;
+    void clear(Color4B color) override;
+    void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount) override;
+    void setClip(std::optional<Rect> pixels) override;
+    void present() override;
+
+    // The last drawn frame, RGBA, at the frame size.
+    Image readFrame();
+    bool saveFramePng(const std::string& path);
+    // Where the frame lies in the window (pixels), for mapping the pointer back to frame pixels.
+    SDL_Rect frameRectInWindow() const;
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    SDL_Renderer* renderer_;
+    int width_, height_;
+    SDL_Texture* target_ = nullptr;  // windowed only
+    bool ok_ = true;
+};
+
+}  // namespace eng

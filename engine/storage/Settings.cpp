@@ -1,0 +1,191 @@
+// The settings store: loading with fallback to the backup, and the durable atomic flush.
+#include "engine/storage/Settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "engine/automation/EventLog.h"
+#include "engine/base/Json.h"
+#include "engine/base/Log.h"
+#include "engine/storage/SettingsFormat.h"
+
+namespace eng {
+
+namespace {
+
+enum class ReadResult { Missing, Damaged, Good };
+
+// Reads and decodes one file; `why` says what is wrong when it is damaged.
+ReadResult readFile(const std::string& path, SettingsValues& out, std::string& why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::Missing;
+        why = std::strerror(errno);
+        return ReadResult::Damaged;
+    }
+    struct stat st {};
+    std::string text;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!ok) why = "not a regular file";
+    if (ok && static_cast<size_t>(st.st_size) > kMaxSettingsFileSize) {
+        ok = false;
+        why = "file too large";
+    }
+    if (ok) {
+        char buf[8192];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= kMaxSettingsFileSize)
+            text.append(buf, static_cast<size_t>(n));
+        if (n < 0) {
+            ok = false;
+            why = std::strerror(errno);
+        }
+    }
+    ::close(fd);
+    if (!ok) return ReadResult::Damaged;
+    std::optional<SettingsValues> values = decodeSettings(text, &why);
+    if (!values) return ReadResult::Damaged;
+    out = std::move(*values);
+    return ReadResult::Good;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool fsyncPath(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+Json toJson(const Settings::Value& value) {
+    if (const bool* b = std::get_if<bool>(&value)) return Json(*b);
+    return Json(std::get<int>(value));
+}
+
+}  // namespace
+
+Settings& Settings::instance() {
+    static Settings settings;
+    return settings;
+}
+
+bool Settings::open(const std::string& folder) {
+    close();
+    struct stat st {};
+    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
+        logDebug("settings: the folder \"" + folder + "\" cannot be used");
+        return false;
+    }
+    folder_ = folder;
+    const std::string main = folder_ + "/" + kFileName;
+    std::string why;
+    ReadResult result = readFile(main, values_, why);
+    if (result == ReadResult::Good) {
+        fileIsGood_ = true;
+        return true;
+    }
+    if (result == ReadResult::Missing) return true;  // a fresh store
+
+    logDebug("settings: " + main + " is damaged (" + why + ")");
+    std::string backupWhy;
+    SettingsValues backup;
+    ReadResult backupResult = readFile(folder_ + "/" + kBackupName, backup, backupWhy);
+    if (backupResult == ReadResult::Good) {
+        values_ = std::move(backup);
+        logDebug("settings: loaded the last good copy " + std::string(kBackupName));
+    } else {
+        values_.clear();
+        logDebug(std::string("settings: no usable ") + kBackupName +
+                 (backupResult == ReadResult::Damaged ? " (" + backupWhy + ")" : "") + "; starting from defaults");
+    }
+    return true;
+}
+
+void Settings::openInMemory() {
+    close();
+}
+
+void Settings::close() {
+    folder_.clear();
+    values_.clear();
+    fileIsGood_ = false;
+}
+
+bool Settings::getBool(const std::string& key, bool fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    const bool* b = std::get_if<bool>(&it->second);
+    return b ? *b : fallback;
+}
+
+int Settings::getInt(const std::string& key, int fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    const int* i = std::get_if<int>(&it->second);
+    return i ? *i : fallback;
+}
+
+void Settings::setBool(const std::string& key, bool value) {
+    set(key, value);
+}
+
+void Settings::setInt(const std::string& key, int value) {
+    set(key, value);
+}
+
+void Settings::set(const std::string& key, Value value) {
+    EventLog::instance().record("settings", {{"op", "set"}, {"key", key}, {"value", toJson(value)}});
+    values_[key] = value;
+}
+
+bool Settings::flush() {
+    EventLog::instance().record("settings", {{"op", "flush"}});
+    if (folder_.empty()) return true;
+
+    const std::string main = folder_ + "/" + kFileName;
+    const std::string temp = main + ".tmp";
+    const std::string backup = folder_ + "/" + kBackupName;
+    const std::string backupTemp = backup + ".tmp";
+    auto failed = [&](const char* step) {
+        logDebug("settings: flush failed at " + std::string(step) + ": " + std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    };
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return failed("create");
+    bool written = writeAll(fd, encodeSettings(values_)) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) return failed("write");
+
+    // The file about to be replaced becomes the backup, itself swapped in atomically through a link.
+    if (fileIsGood_) {
+        ::unlink(backupTemp.c_str());
+        if (::link(main.c_str(), backupTemp.c_str()) == 0) {
+            if (::rename(backupTemp.c_str(), backup.c_str()) != 0) ::unlink(backupTemp.c_str());
+        }
+    }
+    if (::rename(temp.c_str(), main.c_str()) != 0) return failed("rename");
+    if (!fsyncPath(folder_, O_RDONLY | O_DIRECTORY)) return failed("folder sync");
+    fileIsGood_ = true;
+    return true;
+}
+
+}  // namespace eng

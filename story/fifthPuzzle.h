@@ -1,0 +1,14 @@
+// Story stage five: a turning eye already in place, and three parts of the head to add.
+#pragma once
+
+#include "story/storyStage.h"
+
+class fifthPuzzle : public storyStage {
+public:
+    fifthPuzzle();
+    static fifthPuzzle* create() { return createStage<fifthPuzzle>(); }
+    static eng::Scene* createScene() { return sceneWith<fifthPuzzle>(); }
+
+protected:
+    void createPieces(float cx, float cy) override;
+};

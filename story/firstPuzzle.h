@@ -1,0 +1,18 @@
+// Story stage one: six parts of the first robot, and the one-time drag tutorial.
+#pragma once
+
+#include "story/storyStage.h"
+
+class firstPuzzle : public storyStage {
+public:
+    firstPuzzle();
+    static firstPuzzle* create() { return createStage<firstPuzzle>(); }
+    static eng::Scene* createScene() { return sceneWith<firstPuzzle>(); }
+
+    // Shows a hand gliding from a part to its place, once per installation, until tapped away.
+    void showTutorial();
+
+protected:
+    void createPieces(float cx, float cy) override;
+    void finishSetUp() override { showTutorial(); }
+};

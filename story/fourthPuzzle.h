@@ -1,0 +1,14 @@
+// Story stage four: five parts, feet, hands and back.
+#pragma once
+
+#include "story/storyStage.h"
+
+class fourthPuzzle : public storyStage {
+public:
+    fourthPuzzle();
+    static fourthPuzzle* create() { return createStage<fourthPuzzle>(); }
+    static eng::Scene* createScene() { return sceneWith<fourthPuzzle>(); }
+
+protected:
+    void createPieces(float cx, float cy) override;
+};

@@ -1,0 +1,14 @@
+// Story stage three: three parts on one row of targets.
+#pragma once
+
+#include "story/storyStage.h"
+
+class thirdPuzzle : public storyStage {
+public:
+    thirdPuzzle();
+    static thirdPuzzle* create() { return createStage<thirdPuzzle>(); }
+    static eng::Scene* createScene() { return sceneWith<thirdPuzzle>(); }
+
+protected:
+    void createPieces(float cx, float cy) override;
+};

@@ -1,0 +1,230 @@
+// The SDL backend on the offscreen software renderer and the dummy audio driver: geometry, textures
+// and clipping read back from pixels; text lines, alignment and outline; real MP3 and OGG decoding.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/backends/sdl/SdlAudio.h"
+#include "engine/backends/sdl/SdlFonts.h"
+#include "engine/backends/sdl/SdlGraphics.h"
+#include "engine/scene/Label.h"
+
+namespace fs = std::filesystem;
+using eng::Color4B;
+using eng::Image;
+using eng::Vertex;
+
+namespace {
+
+const std::string kFixtures = fs::path(__FILE__).parent_path() / "fixtures";
+const char* const kFont = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+
+class SdlGraphicsOffscreen : public ::testing::Test {
+protected:
+    static constexpr int kSize = 64;
+    void SetUp() override {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface, nullptr);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(renderer, nullptr);
+        graphics = std::make_unique<eng::SdlGraphics>(renderer, kSize, kSize, false);
+    }
+    void TearDown() override {
+        graphics.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    // A quad over [x0, x1) x [y0, y1) in frame pixels, in one geometry call.
+    void quad(const eng::Texture* texture, float x0, float y0, float x1, float y1, Color4B c = {255, 255, 255, 255}) {
+        Vertex v[4] = {{x0, y0, c.r, c.g, c.b, c.a, 0, 0},
+                       {x1, y0, c.r, c.g, c.b, c.a, 1, 0},
+                       {x1, y1, c.r, c.g, c.b, c.a, 1, 1},
+                       {x0, y1, c.r, c.g, c.b, c.a, 0, 1}};
+        int indices[6] = {0, 1, 2, 0, 2, 3};
+        graphics->drawGeometry(texture, v, 4, indices, 6);
+    }
+    static Color4B pixel(const Image& image, int x, int y) {
+        const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<eng::SdlGraphics> graphics;
+};
+
+TEST_F(SdlGraphicsOffscreen, GeometryTexturesAndClipReachThePixels) {
+    graphics->clear({255, 0, 0, 255});
+    quad(nullptr, 0, 0, 32, 32, {0, 0, 255, 255});
+
+    Image checker{2, 2, {0, 255, 0, 255, 255, 255, 0, 255, 0, 255, 255, 255, 255, 0, 255, 255}};
+    auto texture = graphics->createTexture(checker);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 2);
+    quad(texture.get(), 32, 32, 64, 64);
+
+    graphics->setClip(eng::Rect(0, 32, 16, 32));
+    quad(nullptr, 0, 32, 32, 64, {255, 255, 255, 255});
+    graphics->setClip(std::nullopt);
+
+    Image frame = graphics->readFrame();
+    ASSERT_EQ(frame.width, kSize);
+    EXPECT_EQ(pixel(frame, 10, 10), (Color4B{0, 0, 255, 255})) << "untextured quad";
+    EXPECT_EQ(pixel(frame, 50, 10), (Color4B{255, 0, 0, 255})) << "clear colour outside";
+    EXPECT_EQ(pixel(frame, 36, 36), (Color4B{0, 255, 0, 255})) << "texel (0, 0) top-left";
+    EXPECT_EQ(pixel(frame, 60, 36), (Color4B{255, 255, 0, 255})) << "texel (1, 0)";
+    EXPECT_EQ(pixel(frame, 36, 60), (Color4B{0, 255, 255, 255})) << "texel (0, 1)";
+    EXPECT_EQ(pixel(frame, 8, 40), (Color4B{255, 255, 255, 255})) << "inside the clip";
+    EXPECT_EQ(pixel(frame, 24, 40), (Color4B{255, 0, 0, 255})) << "clipped away";
+}
+
+TEST_F(SdlGraphicsOffscreen, VertexColourTintsAndBlends) {
+    graphics->clear({0, 0, 0, 255});
+    Image white{1, 1, {255, 255, 255, 255}};
+    auto texture = graphics->createTexture(white);
+    quad(texture.get(), 0, 0, 64, 64, {255, 128, 0, 255});
+    quad(nullptr, 0, 0, 64, 64, {255, 255, 255, 128});
+    Color4B c = pixel(graphics->readFrame(), 20, 20);
+    EXPECT_NEAR(c.r, 255, 2);
+    EXPECT_NEAR(c.g, 128 + (255 - 128) / 2, 3);
+    EXPECT_NEAR(c.b, 128, 3);
+}
+
+TEST_F(SdlGraphicsOffscreen, TexturesLoadFromFilesAndSaveAsPng) {
+    const std::string png = fs::temp_directory_path() / ("brasslo-sdl-" + std::to_string(getpid()) + ".png");
+    graphics->clear({10, 20, 30, 255});
+    ASSERT_TRUE(graphics->saveFramePng(png));
+    auto texture = graphics->loadTexture(png, "shot.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), kSize);
+    EXPECT_EQ(texture->height(), kSize);
+    EXPECT_EQ(texture->name(), "shot.png");
+    SDL_Surface* back = IMG_Load(png.c_str());
+    ASSERT_NE(back, nullptr);
+    Uint8 r, g, b;
+    SDL_GetRGB(static_cast<Uint32*>(back->pixels)[0], back->format, &r, &g, &b);
+    EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{10, 20, 30}));
+    SDL_FreeSurface(back);
+    fs::remove(png);
+
+    EXPECT_EQ(graphics->loadTexture(kFixtures + "/missing.png", "missing.png"), nullptr);
+    EXPECT_EQ(graphics->loadTexture(kFixtures + "/tone.mp3", "tone.mp3"), nullptr) << "not an image";
+    EXPECT_EQ(graphics->createTexture(Image{}), nullptr);
+}
+
+// Columns [first, last] holding any visible pixel in rows [top, bottom).
+std::pair<int, int> inkColumns(const Image& image, int top, int bottom) {
+    int first = image.width, last = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.pixels[(static_cast<size_t>(y) * image.width + x) * 4 + 3] > 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+TEST(SdlFontsText, LinesAreStackedAndAligned) {
+    ASSERT_EQ(access(kFont, R_OK), 0) << "fonts-nanum is needed";
+    eng::SdlFonts fonts;
+    eng::TextStyle style;
+    style.fontPath = kFont;
+    style.size = 32;
+    const std::string text = "Wide first line\n가나";
+    Image one = fonts.render("Wide first line", style, eng::TextAlign::Left);
+    Image left = fonts.render(text, style, eng::TextAlign::Left);
+    Image center = fonts.render(text, style, eng::TextAlign::Center);
+    Image right = fonts.render(text, style, eng::TextAlign::Right);
+    ASSERT_GT(one.height, 0);
+    EXPECT_EQ(left.height, 2 * one.height);
+    EXPECT_EQ(left.width, one.width) << "as wide as the widest line";
+    const int h = one.height;
+    auto [l0, l1] = inkColumns(left, h, 2 * h);
+    auto [c0, c1] = inkColumns(center, h, 2 * h);
+    auto [r0, r1] = inkColumns(right, h, 2 * h);
+    ASSERT_GE(l1, 0) << "Hangul is drawn";
+    EXPECT_LT(l0, 4);
+    EXPECT_NEAR((c0 + c1) / 2.0, left.width / 2.0, 3);
+    EXPECT_GT(r1, right.width - 5);
+    EXPECT_NEAR(c0 - l0, (r0 - l0) / 2.0, 2);
+}
+
+TEST(SdlFontsText, OutlineIsDrawnUnderTheFill) {
+    eng::SdlFonts fonts;
+    eng::TextStyle style;
+    style.fontPath = kFont;
+    style.size = 40;
+    style.color = {255, 0, 0, 255};
+    Image plain = fonts.render("O", style, eng::TextAlign::Left);
+    style.outlineColor = {0, 0, 255, 255};
+    style.outlineWidth = 4;
+    Image outlined = fonts.render("O", style, eng::TextAlign::Left);
+    EXPECT_EQ(outlined.width, plain.width + 8);
+    EXPECT_EQ(outlined.height, plain.height + 8);
+    int red = 0, blue = 0;
+    for (size_t i = 0; i < outlined.pixels.size(); i += 4) {
+        const uint8_t* p = &outlined.pixels[i];
+        if (p[3] < 250) continue;
+        if (p[0] > 240 && p[2] < 15) ++red;
+        if (p[2] > 240 && p[0] < 15) ++blue;
+    }
+    EXPECT_GT(red, 50) << "the fill stays on top";
+    EXPECT_GT(blue, 50) << "the outline shows around it";
+}
+
+TEST(SdlFontsText, EmptyTextOrUnusableFontGiveAnEmptyImage) {
+    eng::SdlFonts fonts;
+    eng::TextStyle style;
+    style.fontPath = kFont;
+    EXPECT_EQ(fonts.render("", style, eng::TextAlign::Left).width, 0);
+    style.fontPath = kFixtures + "/missing.ttf";
+    EXPECT_EQ(fonts.render("text", style, eng::TextAlign::Left).width, 0);
+}
+
+TEST(SdlAudioDevice, DecodesMp3AndOggAndDrivesTheMusicChannel) {
+    eng::SdlAudio audio(true);
+    ASSERT_TRUE(audio.mixerOpen()) << "the dummy driver always opens";
+    auto mp3 = audio.load(kFixtures + "/tone.mp3");
+    auto ogg = audio.load(kFixtures + "/tone.ogg");
+    ASSERT_NE(mp3, nullptr);
+    ASSERT_NE(ogg, nullptr);
+    EXPECT_EQ(audio.load(kFixtures + "/missing.mp3"), nullptr);
+    const std::string garbage = fs::temp_directory_path() / ("brasslo-garbage-" + std::to_string(getpid()) + ".mp3");
+    std::ofstream(garbage) << "this is not a sound";
+    EXPECT_EQ(audio.load(garbage), nullptr);
+    fs::remove(garbage);
+
+    audio.setMusicVolume(0.5f);
+    audio.playMusic(ogg, true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+    audio.pauseMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.resumeMusic();
+    EXPECT_TRUE(audio.isMusicPlaying());
+
+    int first = audio.play(mp3, true, 1.0f, 0.0f);
+    int second = audio.play(mp3, true, 1.0f, 0.0f);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, first);
+    audio.stopVoice(first);
+    EXPECT_EQ(Mix_Playing(-1), 2) << "the music and the second voice play on";
+    audio.stopVoice(first);
+    audio.stopVoice(second);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    audio.stopMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+}
+
+TEST(SdlAudioDevice, FallsBackToSilentPlaybackWhenTheOutputCannotOpen) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
+    eng::SdlAudio audio(false);
+    EXPECT_TRUE(audio.mixerOpen()) << "the dummy driver stands in";
+    EXPECT_NE(audio.load(kFixtures + "/tone.mp3"), nullptr) << "decoding still works";
+}
+
+}  // namespace

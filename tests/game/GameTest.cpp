@@ -1,0 +1,139 @@
+// The shared fixture of the game's behaviour tests.
+#include "tests/game/GameTest.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "app/NativeEntry.h"
+#include "engine/automation/EventLog.h"
+
+GameTest::GameTest() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brasslo-game-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dataDir = pattern;
+}
+
+GameTest::~GameTest() {
+    host.reset();
+    std::error_code ignored;
+    if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ignored);
+}
+
+void GameTest::startHost(const LaunchOptions& options) {
+    ASSERT_FALSE(dataDir.empty()) << "no temporary data folder";
+    eng::HostOptions hostOptions;
+    hostOptions.frameSize = options.frame;
+    hostOptions.language = options.language;
+    hostOptions.dataDir = dataDir.string();
+    hostOptions.assetsDir = BRASSLO_TEST_ASSETS;
+    hostOptions.seed = options.seed;
+    hostOptions.headless = true;
+    hostOptions.captureEvents = true;
+    host = std::make_unique<eng::Host>(hostOptions);
+    ASSERT_TRUE(host->start()) << host->error();
+}
+
+void GameTest::launchGame() {
+    nativeEntry();
+    ASSERT_TRUE(host->launch()) << host->error();
+}
+
+void GameTest::launch(const LaunchOptions& options) {
+    ASSERT_NO_FATAL_FAILURE(startHost(options));
+    ASSERT_NO_FATAL_FAILURE(launchGame());
+}
+
+void GameTest::run(const std::string& commands) {
+    ASSERT_TRUE(host->run(commands)) << host->error();
+}
+
+void GameTest::runUntil(double seconds) {
+    while (host->virtualTime() + 1e-9 < seconds) ASSERT_TRUE(host->runFrame());
+}
+
+eng::Json GameTest::tree() const {
+    return host->tree();
+}
+
+eng::Json GameTest::screen() const {
+    const eng::Json t = tree();
+    const eng::Json& scenes = t["scenes"];
+    return scenes[scenes.size() - 1]["children"][0];
+}
+
+std::vector<eng::Json> GameTest::events(const std::string& kind, double since) const {
+    std::vector<eng::Json> out;
+    for (const eng::Json& event : eng::EventLog::instance().captured())
+        if (event["kind"].asString() == kind && event["t"].asNumber() > since) out.push_back(event);
+    return out;
+}
+
+std::vector<std::string> GameTest::audio(double since) const {
+    std::vector<std::string> out;
+    for (const eng::Json& event : events("audio", since)) {
+        std::string line = event["op"].asString();
+        if (event.find("file")) line += " " + event["file"].asString();
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> GameTest::logs() const {
+    std::vector<std::string> out;
+    for (const eng::Json& event : events("log")) out.push_back(event["text"].asString());
+    return out;
+}
+
+void GameTest::clearEvents() {
+    eng::EventLog::instance().clearCaptured();
+}
+
+const eng::Json* GameTest::find(const eng::Json& root, const NodeTest& test) {
+    if (test(root)) return &root;
+    for (const eng::Json& child : root["children"].items())
+        if (const eng::Json* found = find(child, test)) return found;
+    return nullptr;
+}
+
+std::vector<const eng::Json*> GameTest::findAll(const eng::Json& root, const NodeTest& test) {
+    std::vector<const eng::Json*> out;
+    if (test(root)) out.push_back(&root);
+    for (const eng::Json& child : root["children"].items())
+        for (const eng::Json* found : findAll(child, test)) out.push_back(found);
+    return out;
+}
+
+GameTest::NodeTest GameTest::image(const std::string& name) {
+    return [name](const eng::Json& node) { return node["image"].asString() == name; };
+}
+
+GameTest::NodeTest GameTest::text(const std::string& text) {
+    return [text](const eng::Json& node) { return node["text"].asString() == text; };
+}
+
+eng::Vec2 GameTest::centre(const eng::Json& node) {
+    const eng::Json& box = node["box"];
+    return {float(box[0].asNumber() + box[2].asNumber() / 2), float(box[1].asNumber() + box[3].asNumber() / 2)};
+}
+
+namespace {
+std::string point(const char* command, eng::Vec2 at) {
+    std::ostringstream out;
+    out << command << " " << at.x << " " << at.y << "\nframes 1\n";
+    return out.str();
+}
+}  // namespace
+
+void GameTest::press(eng::Vec2 at) {
+    run(point("down", at));
+}
+
+void GameTest::release(eng::Vec2 at) {
+    run(point("up", at));
+}
+
+void GameTest::tap(eng::Vec2 at) {
+    press(at);
+    release(at);
+}

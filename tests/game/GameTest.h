@@ -1,0 +1,71 @@
+// The shared fixture of the game's behaviour tests: the real game launched headless in-process on a
+// fresh data folder, driven by automation commands, observed through the tree, the event log and the
+// settings store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/Application.h"
+#include "engine/backends/sdl/Host.h"
+#include "engine/base/Json.h"
+
+struct LaunchOptions {
+    eng::Size frame{1080, 1920};
+    eng::Language language = eng::Language::English;
+    uint64_t seed = 1;
+};
+
+class GameTest : public ::testing::Test {
+protected:
+    using NodeTest = std::function<bool(const eng::Json&)>;
+
+    GameTest();
+    ~GameTest() override;
+
+    // Starts the host on this test's data folder; the game is not launched yet.
+    void startHost(const LaunchOptions& options = {});
+    // The native entry and the launch, as the host activity does it.
+    void launchGame();
+    // Both of the above.
+    void launch(const LaunchOptions& options = {});
+    // Automation commands (one a line); a script error fails the test.
+    void run(const std::string& commands);
+    // Frames until `seconds` of virtual time since launch have passed.
+    void runUntil(double seconds);
+
+    eng::Json tree() const;
+    // The layer of the running scene (the game's screen object).
+    eng::Json screen() const;
+    // Captured events of one kind, in order, optionally only those after virtual time `since`.
+    std::vector<eng::Json> events(const std::string& kind, double since = -1) const;
+    // Audio events as "op file" strings ("effect sound/door.mp3", "stopMusic").
+    std::vector<std::string> audio(double since = -1) const;
+    // Debug log texts, in order.
+    std::vector<std::string> logs() const;
+    void clearEvents();
+
+    // Depth first, the node itself included.
+    static const eng::Json* find(const eng::Json& root, const NodeTest& test);
+    static std::vector<const eng::Json*> findAll(const eng::Json& root, const NodeTest& test);
+    // Node tests by image (buttons: their normal image), class, text.
+    static NodeTest image(const std::string& name);
+    static NodeTest text(const std::string& text);
+    // The centre of a node's world box.
+    static eng::Vec2 centre(const eng::Json& node);
+    static eng::Vec2 vec(const eng::Json& pair) { return {float(pair[0].asNumber()), float(pair[1].asNumber())}; }
+
+    // Presses (down, one frame) / releases (up, one frame) at a point in design units.
+    void press(eng::Vec2 at);
+    void release(eng::Vec2 at);
+    void tap(eng::Vec2 at);
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<eng::Host> host;
+};

@@ -1,0 +1,170 @@
+"""Cuts each story stage's one drawing (assets/pN/_stage.svg, with its data pN/_stage.json) into the
+pictures the stage shows: every part's image centred on its target point, the outline robot.png
+(soft dark silhouettes of the parts over the stage's fixed frame, centred on the outline's point) and
+the completed robot result.png (centred on its own point). All are rendered from the same shapes on
+the same pixel grid, so a placed part lands on its silhouette and the completed robot fades in over
+the placed parts without a jump.
+
+Usage: python3 tools/gen/story_stages.py SRC_DIR OUT_DIR
+"""
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "story"))
+import stagelib  # noqa: E402
+
+INPUTS = ["p?/_stage.svg", "p?/_stage.json", "_common/hero.svg"]
+
+SVG_NS = "http://www.w3.org/2000/svg"
+XLINK_NS = "http://www.w3.org/1999/xlink"
+ET.register_namespace("", SVG_NS)
+ET.register_namespace("xlink", XLINK_NS)
+
+MIN_SIDE = 120          # a part's image is at least this wide and tall (finger-sized touch box)
+MARGIN = 3              # transparent border around every cut picture
+MEASURE = (-300, -300, 1680, 2520)   # measuring canvas, larger than the screen
+
+# Silhouette look: ink at 42 % with a light rim; the frame is knocked out under the silhouettes
+# so a silhouette reads the same on any stage colour.
+EFFECTS = """
+<filter id="flat" filterUnits="userSpaceOnUse" x="-300" y="-300" width="1680" height="2520">
+  <feFlood flood-color="#2b2340"/><feComposite in2="SourceAlpha" operator="in"/></filter>
+<filter id="black" filterUnits="userSpaceOnUse" x="-300" y="-300" width="1680" height="2520">
+  <feFlood flood-color="#000000"/><feComposite in2="SourceAlpha" operator="in"/></filter>
+<filter id="rim" filterUnits="userSpaceOnUse" x="-300" y="-300" width="1680" height="2520">
+  <feMorphology in="SourceAlpha" operator="dilate" radius="5" result="fat"/>
+  <feComposite in="fat" in2="SourceAlpha" operator="out" result="ring"/>
+  <feFlood flood-color="#fff4e0" flood-opacity="0.75"/><feComposite in2="ring" operator="in"/></filter>
+"""
+
+
+def hero_style(src_dir):
+    """The hero drawing's <style>: the one definition of the robot's colours and outline."""
+    with open(os.path.join(src_dir, "_common", "hero.svg"), encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r"<style>(.*?)</style>", text, re.S)
+    return m.group(1)
+
+
+class Stage:
+    def __init__(self, src_dir, n):
+        self.n = n
+        self.data = stagelib.load_stage(src_dir, n)
+        root = ET.parse(os.path.join(src_dir, f"p{n}", "_stage.svg")).getroot()
+        self.shapes = []            # ids the documents below refer to
+        defs = []
+        for el in root:
+            tag = el.tag.split("}")[1]
+            if tag == "defs":
+                defs += [ET.tostring(c, encoding="unicode") for c in el]
+            elif tag == "g" and el.get("id") == "parts":
+                for part in el:
+                    defs.append(ET.tostring(part, encoding="unicode"))
+                    self.shapes.append(part.get("id"))
+            elif tag == "g":
+                defs.append(ET.tostring(el, encoding="unicode"))
+                self.shapes.append(el.get("id"))
+        missing = [name for name in self.data["at"] if name not in self.shapes]
+        if missing:
+            raise ValueError(f"p{n}: drawing has no group for {missing}")
+        self.defs = "".join(defs)
+        self.style = hero_style(src_dir)
+
+    def document(self, body, box):
+        x, y, w, h = box
+        return (f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{w}" height="{h}" '
+                f'viewBox="{x} {y} {w} {h}"><defs><style>{self.style}</style>{EFFECTS}'
+                f'{self.defs}</defs>{body}</svg>')
+
+    def use(self, name, extra=""):
+        return f'<use xlink:href="#{name}" {extra}/>' if name in self.shapes else ""
+
+    def copy(self, name, dx, dy):
+        sx, sy = stagelib.to_drawing(self.data["at"][name])
+        tx, ty = stagelib.to_drawing((dx, dy))
+        return self.use(name, f'transform="translate({tx - sx} {ty - sy})"')
+
+    def body_part(self, name):
+        return self.use(name)
+
+    def body_result(self):
+        parts = "".join(self.use(name) for name in self.data["at"])
+        copies = "".join(self.copy(*c) for c in self.data["copies"])
+        return self.use("base") + parts + copies
+
+    def body_outline(self):
+        """The frame with holes where the pieces go, a light rim around the holes where nothing
+        else is drawn, and the holes filled with a soft dark silhouette."""
+        pieces = self.data["pieces"]
+        holes = "".join(self.use(p, 'filter="url(#black)"') for p in pieces)
+        frame = self.use("base") + self.use("guide")
+        x, y, w, h = MEASURE
+        area = f'maskUnits="userSpaceOnUse" x="{x}" y="{y}" width="{w}" height="{h}"'
+        everything = f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="#fff"/>'
+        masks = (f'<mask id="holes" {area}>{everything}{holes}</mask>'
+                 f'<mask id="free" {area}>{everything}{holes}'
+                 f'<g filter="url(#black)">{frame}</g></mask>')
+        rims = "".join(self.use(p, 'filter="url(#rim)"') for p in pieces)
+        shadows = "".join(self.use(p, 'filter="url(#flat)"') for p in pieces)
+        return (f'<defs>{masks}</defs><g mask="url(#holes)">{frame}</g>'
+                f'<g mask="url(#free)">{rims}</g><g opacity="0.42">{shadows}</g>')
+
+
+def render(svg, out_path):
+    subprocess.run(["rsvg-convert", "-o", out_path], input=svg.encode("utf-8"), check=True)
+
+
+def ink_box(stage, body, tmp):
+    """Bounding box (left, top, right, bottom) in drawing space of what the body paints."""
+    render(stage.document(body, MEASURE), tmp)
+    geom = subprocess.run(["identify", "-format", "%@", tmp], check=True,
+                          capture_output=True, text=True).stdout
+    w, h, x, y = map(int, re.match(r"(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", geom).groups())
+    return (MEASURE[0] + x, MEASURE[1] + y, MEASURE[0] + x + w, MEASURE[1] + y + h)
+
+
+def centred_box(ink, centre, min_side=0):
+    """The smallest picture box containing `ink`, with `centre` exactly at its middle and its
+    corners on whole pixels of the drawing (so every cut shares one pixel grid)."""
+    cx, cy = centre
+    left = math.floor(min(ink[0], 2 * cx - ink[2], cx - min_side / 2)) - MARGIN
+    top = math.floor(min(ink[1], 2 * cy - ink[3], cy - min_side / 2)) - MARGIN
+    return (left, top, round(2 * (cx - left)), round(2 * (cy - top)))
+
+
+def cut(stage, body, centre, out_path, tmp, min_side=0):
+    box = centred_box(ink_box(stage, body, tmp), centre, min_side)
+    render(stage.document(body, box), out_path)
+
+
+def build_stage(src_dir, out_dir, n, tmp):
+    stage = Stage(src_dir, n)
+    folder = os.path.join(out_dir, f"p{n}")
+    os.makedirs(folder, exist_ok=True)
+    for name, at in stage.data["at"].items():
+        cut(stage, stage.body_part(name), stagelib.to_drawing(at),
+            os.path.join(folder, f"{name}.png"), tmp, MIN_SIDE)
+    cut(stage, stage.body_outline(), stagelib.to_drawing(stagelib.OUTLINE_AT),
+        os.path.join(folder, "robot.png"), tmp)
+    cut(stage, stage.body_result(), stagelib.to_drawing(stage.data["result"]),
+        os.path.join(folder, "result.png"), tmp)
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.exit("usage: story_stages.py SRC_DIR OUT_DIR")
+    src_dir, out_dir = argv[1], argv[2]
+    with tempfile.TemporaryDirectory() as tmpdir:
+        tmp = os.path.join(tmpdir, "measure.png")
+        stages = [int(a) for a in os.environ.get("STORY_STAGES", "").split(",") if a] or stagelib.STAGES
+        for n in stages:
+            build_stage(src_dir, out_dir, n, tmp)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
