@@ -26,28 +26,34 @@ protected:
     Node* target_ = nullptr;
 };
 
-// An action with a fixed duration (0 for instant ones).
+// An action with a fixed duration (0 for instant ones). It is done once a step has brought its
+// elapsed time to its duration (within the scheduler's tolerance); an instant action is done after
+// its first step, which applies it.
 class FiniteAction : public Action {
 public:
     explicit FiniteAction(double duration);
     double duration() const { return duration_; }
     double elapsed() const { return elapsed_; }
     // Time past the end of the action in the tick that finished it.
-    double overshoot() const { return elapsed_ > duration_ ? elapsed_ - duration_ : 0; }
+    double overshoot() const { return finished_ && elapsed_ > duration_ ? elapsed_ - duration_ : 0; }
 
     void start(Node* target) override;
     void step(double dt) override;
-    bool isDone() const override;
-    // Sets the state at progress t in [0, 1].
+    bool isDone() const override { return finished_; }
+    // Sets the state at progress t in [0, 1] (easing may pass values a little outside).
     virtual void update(float t) = 0;
     // The opposite action, new; nullptr when there is none.
     virtual FiniteAction* reverse() const { return nullptr; }
     FiniteAction* clone() const override = 0;
 
+protected:
+    // Composite actions step their parts themselves and mark the end, with the time left over.
+    void finish(double leftover);
+    double elapsed_ = 0;
+
 private:
     double duration_;
-    double elapsed_ = 0;
-    bool first_ = true;
+    bool finished_ = false;
 };
 
 }  // namespace eng

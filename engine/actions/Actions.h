@@ -45,7 +45,7 @@ public:
     RotateTo* clone() const override;
 
 private:
-    float from_ = 0, to_;
+    float from_ = 0, to_, delta_ = 0;  // turns the short way round
 };
 
 class RotateBy : public FiniteAction {
@@ -120,6 +120,7 @@ private:
 class Call : public FiniteAction {
 public:
     explicit Call(std::function<void()> fn);
+    void start(Node* target) override;
     void update(float t) override;
     Call* clone() const override;
 
@@ -135,6 +136,7 @@ public:
     explicit Sequence(std::vector<FiniteAction*> actions);
     ~Sequence() override;
     void start(Node* target) override;
+    void step(double dt) override;
     void update(float t) override;
     void stop() override;
     Sequence* clone() const override;
@@ -153,6 +155,7 @@ public:
     explicit Spawn(std::vector<FiniteAction*> actions);
     ~Spawn() override;
     void start(Node* target) override;
+    void step(double dt) override;
     void update(float t) override;
     void stop() override;
     Spawn* clone() const override;
@@ -167,6 +170,7 @@ public:
     Repeat(FiniteAction* action, unsigned times);
     ~Repeat() override;
     void start(Node* target) override;
+    void step(double dt) override;
     void update(float t) override;
     void stop() override;
     Repeat* clone() const override;
@@ -261,6 +265,7 @@ struct Animation {
 class Animate : public FiniteAction {
 public:
     explicit Animate(Animation animation);
+    void start(Node* target) override;
     void update(float t) override;
     Animate* clone() const override;
 

@@ -19,6 +19,7 @@
 #include "engine/events/TouchDispatcher.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
 
 namespace eng {
 

@@ -29,14 +29,17 @@ TEST_F(DirectorTest, RemovalInsideOwnCallbackIsDeferredToTheEndOfTheTick) {
     eng::Scene* scene = probes::sceneWith();
     auto* node = scene->addChild(new probes::ProbeNode);
     director.runWithScene(scene);
+    int calls = 0;
     bool aliveInside = false;
-    node->scheduleOnce([&](float) {
+    // The schedule repeats for ever: destroying its node must take it away.
+    node->schedule([&](float) {
+        ++calls;
         node->removeFromParent();
-        node->unscheduleAll();
         aliveInside = probes::destroyed == 0 && !node->isRunning() && node->parent() == nullptr;
     }, 0, "leave");
-    engine.frames(1);
+    engine.frames(3);
     EXPECT_TRUE(aliveInside);
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(probes::destroyed, 1);
     EXPECT_EQ(scene->childCount(), 1u);
 }

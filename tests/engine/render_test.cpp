@@ -1,0 +1,156 @@
+// The batched drawing path, the view's mapping and the texture cache.
+#include <gtest/gtest.h>
+
+#include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Sprite.h"
+#include "tests/engine/fakes/FakePlatform.h"
+
+using namespace eng;
+
+namespace {
+struct RenderTest : ::testing::Test {
+    fakes::FakeEngine engine;
+    Director& director = Director::instance();
+    Renderer renderer{engine.graphics};
+    Scene* scene = new Scene;
+
+    void SetUp() override {
+        engine.graphics.addImage("a.png", 100, 100);
+        engine.graphics.addImage("b.png", 64, 32);
+        director.runWithScene(scene);
+    }
+    const std::vector<fakes::DrawCall>& draw() {
+        director.render(renderer);
+        return engine.graphics.calls;
+    }
+};
+
+void expectVertex(const Vertex& v, float x, float y, float u, float w) {
+    EXPECT_NEAR(v.x, x, 1e-3);
+    EXPECT_NEAR(v.y, y, 1e-3);
+    EXPECT_NEAR(v.u, u, 1e-6);
+    EXPECT_NEAR(v.v, w, 1e-6);
+}
+}  // namespace
+
+TEST_F(RenderTest, QuadsOfOneTextureGoOutInOneCall) {
+    for (int i = 0; i < 50; ++i) scene->addChild(new Sprite("a.png"))->setPosition(i * 10.0f, 0);
+    const auto& calls = draw();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].vertices.size(), 200u);
+    EXPECT_EQ(calls[0].indices.size(), 300u);
+    EXPECT_EQ(renderer.quadCount(), 50u);
+    EXPECT_EQ(renderer.drawCalls(), 1u);
+}
+
+TEST_F(RenderTest, ABatchBreaksOnlyWhereTheTextureChanges) {
+    for (const char* file : {"a.png", "a.png", "b.png", "b.png", "a.png"}) scene->addChild(new Sprite(file));
+    const auto& calls = draw();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].texture, calls[2].texture);
+    EXPECT_EQ(calls[1].texture->name(), "b.png");
+    EXPECT_EQ(calls[1].vertices.size(), 8u);
+}
+
+TEST_F(RenderTest, RotationAndNonUniformScaleComposeDownTheTree) {
+    Node* parent = scene->addChild(new Node);
+    parent->setPosition(100, 100);
+    parent->setScale(2, 1);
+    parent->setRotation(90);
+    Node* child = parent->addChild(new Sprite("a.png", Rect(25, 50, 10, 20)));
+    child->setAnchor({0, 0});
+    child->setPosition(10, 0);
+    child->setScale(1, 3);
+    const auto& calls = draw();
+    ASSERT_EQ(calls.size(), 1u);
+    const auto& v = calls[0].vertices;
+    // Design (x, y) is pixel (x, 1920 - y); the sub-rectangle's rows run top to bottom.
+    expectVertex(v[0], 100, 1920 - 80, 0.25f, 0.70f);
+    expectVertex(v[1], 100, 1920 - 60, 0.35f, 0.70f);
+    expectVertex(v[2], 160, 1920 - 60, 0.35f, 0.50f);
+    expectVertex(v[3], 160, 1920 - 80, 0.25f, 0.50f);
+}
+
+TEST_F(RenderTest, TintAndCascadedOpacityReachTheVertices) {
+    Node* parent = scene->addChild(new Node);
+    parent->setOpacity(102);  // 40 %
+    Node* sprite = parent->addChild(new Sprite("a.png"));
+    sprite->setColor({200, 100, 50});
+    sprite->setOpacity(128);
+    const Vertex& v = draw()[0].vertices[0];
+    EXPECT_EQ(v.r, 200);
+    EXPECT_EQ(v.g, 100);
+    EXPECT_EQ(v.b, 50);
+    EXPECT_NEAR(v.a, 255 * 0.4 * 128 / 255, 1);
+}
+
+TEST_F(RenderTest, ViewMapsDesignOntoTheFrameByPolicy) {
+    struct Case {
+        ResolutionPolicy policy;
+        Rect viewport;
+        Vec2 origin, corner;  // frame pixels of design (0, 0) and (1080, 1920)
+    } cases[] = {
+        {ResolutionPolicy::ShowAll, {0, 120, 1080, 1920}, {0, 2040}, {1080, 120}},
+        {ResolutionPolicy::ExactFit, {0, 0, 1080, 2160}, {0, 2160}, {1080, 0}},
+    };
+    for (const Case& c : cases) {
+        View view("test", {1080, 2160});
+        view.setDesignResolution(1080, 1920, c.policy);
+        EXPECT_EQ(view.viewport(), c.viewport);
+        EXPECT_EQ(view.designToFrame({0, 0}), c.origin);
+        EXPECT_EQ(view.designToFrame({1080, 1920}), c.corner);
+        EXPECT_EQ(view.frameToDesign(c.corner), Vec2(1080, 1920));
+        EXPECT_EQ(view.visibleSize(), Size(1080, 1920));
+        EXPECT_EQ(view.visibleOrigin(), Vec2(0, 0));
+    }
+}
+
+TEST_F(RenderTest, ClipsFlushIntersectAndRestore) {
+    renderer.beginFrame({0, 0, 0, 255}, director.view()->designToFrameTransform());
+    renderer.drawSolid(Rect(0, 0, 10, 10), Affine::identity(), {255, 255, 255, 255});
+    renderer.pushClip(Rect(0, 0, 500, 500));
+    renderer.pushClip(Rect(100, 100, 1000, 1000));
+    renderer.drawSolid(Rect(0, 0, 10, 10), Affine::identity(), {255, 255, 255, 255});
+    renderer.popClip();
+    renderer.popClip();
+    renderer.endFrame();
+    EXPECT_EQ(engine.graphics.calls.size(), 2u);
+    const auto& clips = engine.graphics.clips;
+    ASSERT_EQ(clips.size(), 4u);
+    EXPECT_EQ(clips[0], Rect(0, 1420, 500, 500));
+    EXPECT_EQ(clips[1], Rect(100, 1420, 400, 400));
+    EXPECT_EQ(clips[2], Rect(0, 1420, 500, 500));
+    EXPECT_EQ(clips[3], std::nullopt);
+}
+
+TEST_F(RenderTest, TexturesAreDecodedOnceAndShared) {
+    auto* first = new Sprite("a.png");
+    auto* second = new Sprite("a.png");
+    auto* part = new Sprite(first->texture(), Rect(0, 0, 10, 10));
+    EXPECT_EQ(engine.graphics.decodeCount("a.png"), 1);
+    EXPECT_EQ(engine.graphics.loadedPaths, std::vector<std::string>{"/assets/a.png"});
+    EXPECT_EQ(first->texture(), second->texture());
+    EXPECT_EQ(part->texture(), first->texture());
+    EXPECT_EQ(part->contentSize(), Size(10, 10));
+    EXPECT_EQ(first->contentSize(), Size(100, 100));
+    delete first;
+    delete second;
+    director.textures().removeUnused();
+    EXPECT_TRUE(director.textures().contains("a.png"));
+    delete part;
+    director.textures().removeUnused();
+    EXPECT_FALSE(director.textures().contains("a.png"));
+}
+
+TEST_F(RenderTest, MissingImageIsLoggedOnceAndDrawsNothing) {
+    scene->addChild(new Sprite("lost/one.png"));
+    auto* again = static_cast<Sprite*>(scene->addChild(new Sprite("lost/one.png")));
+    EXPECT_EQ(again->texture(), nullptr);
+    EXPECT_EQ(again->contentSize(), Size(0, 0));
+    EXPECT_EQ(again->imageName(), "lost/one.png");
+    auto logs = engine.events("log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0]["text"].asString().find("lost/one.png"), std::string::npos);
+    EXPECT_TRUE(draw().empty());
+}
