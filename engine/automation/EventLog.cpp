@@ -25,7 +25,7 @@ void EventLog::setCapture(bool capture) { capture_ = capture; }
 
 void EventLog::record(const std::string& kind, std::vector<std::pair<std::string, Json>> fields) {
     if (!file_ && !capture_) return;
-    fields.insert(fields.begin(), {{"t", Director::instance().time()}, {"kind", kind}});
+    fields.insert(fields.begin(), {{"t", clock_ ? clock_() : Director::instance().time()}, {"kind", kind}});
     Json event = Json::object(std::move(fields));
     if (file_) {
         std::string line = event.dump() + "\n";

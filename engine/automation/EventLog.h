@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,16 @@ public:
     const std::vector<Json>& captured() const { return captured_; }
     void clearCaptured() { captured_.clear(); }
 
+    // Where "t" comes from: the host's virtual clock (it runs on in the background, when the director
+    // does not); unset, the director's time.
+    void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
     // Adds "t" and "kind" in front of `fields`.
     void record(const std::string& kind, std::vector<std::pair<std::string, Json>> fields);
 
 private:
     std::FILE* file_ = nullptr;
+    std::function<double()> clock_;
     bool capture_ = false;
     std::vector<Json> captured_;
 };

@@ -96,6 +96,7 @@ bool Host::start() {
 
     EventLog& events = EventLog::instance();
     events.setCapture(options_.captureEvents);
+    events.setClock([this] { return virtualTime(); });
     if (!options_.eventsFile.empty() && !events.open(options_.eventsFile))
         return fail("cannot write the event log \"" + options_.eventsFile + "\"");
     if (options_.dataDir.empty())
@@ -136,6 +137,7 @@ void Host::shutdown() {
     ClipPlayer::instance().reset();
     Settings::instance().close();
     if (!options_.eventsFile.empty()) EventLog::instance().close();
+    EventLog::instance().setClock(nullptr);
     installPlatform(Platform{});
     renderer_.reset();
     graphics_.reset();

@@ -1,0 +1,208 @@
+// The host, headless, with a small stand-in application: start-up checks, the launch sequence,
+// frames of the virtual clock, touches through the view, background and foreground, the Back key,
+// shots, tree and settings files, script errors.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/app/Application.h"
+#include "engine/automation/EventLog.h"
+#include "engine/backends/sdl/Host.h"
+#include "engine/director/Director.h"
+#include "engine/events/TouchDispatcher.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/Settings.h"
+
+namespace fs = std::filesystem;
+
+// The stand-in's screen: a red layer that counts frames, touches and Back keys.
+class hostProbeLayer : public eng::LayerColor {
+public:
+    hostProbeLayer() {
+        initWithColor({255, 0, 0, 255});
+        setKeyboardEnabled(true);
+        schedule([this](float) { ++frames; }, 0, "count");
+        eng::TouchListener listener;
+        listener.onBegan = [this](eng::Touch& t) { return record("began", t); };
+        listener.onMoved = [this](eng::Touch& t) { record("moved", t); };
+        listener.onEnded = [this](eng::Touch& t) { record("ended", t); };
+        listener.onCancelled = [this](eng::Touch& t) { record("cancelled", t); };
+        eng::Director::instance().touches().add(listener, this);
+    }
+    void onKeyReleased(eng::KeyCode) override { ++backKeys; }
+    bool record(const char* phase, const eng::Touch& t) {
+        std::ostringstream s;
+        s << phase << " " << t.location.x << "," << t.location.y << " #" << t.id;
+        touches.push_back(s.str());
+        return true;
+    }
+    int frames = 0, backKeys = 0;
+    std::vector<std::string> touches;
+};
+
+namespace {
+
+class ProbeApp : public eng::Application {
+public:
+    bool onLaunch() override {
+        calls.push_back("launch");
+        auto& director = eng::Director::instance();
+        if (!director.view()) director.setView(new eng::View("Probe"));
+        director.view()->setDesignResolution(1080, 1920, eng::ResolutionPolicy::ShowAll);
+        auto* scene = new eng::Scene;
+        layer = new hostProbeLayer;
+        scene->addChild(layer);
+        director.runWithScene(scene);
+        return true;
+    }
+    void onEnterBackground() override { calls.push_back("background"); }
+    void onEnterForeground() override { calls.push_back("foreground"); }
+    void initSurfaceAttributes() override { calls.push_back("surface"); }
+    std::vector<std::string> calls;
+    hostProbeLayer* layer = nullptr;
+};
+
+class HeadlessHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/brasslo-host-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directories(dir / "data");
+        fs::create_directories(dir / "assets");
+        options.frameSize = {540, 960};
+        options.language = eng::Language::Korean;
+        options.dataDir = dir / "data";
+        options.assetsDir = dir / "assets";
+        options.seed = 5;
+        options.captureEvents = true;
+    }
+    void TearDown() override {
+        host.reset();
+        fs::remove_all(dir);
+    }
+    void launch() {
+        host = std::make_unique<eng::Host>(options);
+        ASSERT_TRUE(host->start()) << host->error();
+        ASSERT_TRUE(host->launch()) << host->error();
+    }
+    fs::path dir;
+    eng::HostOptions options;
+    ProbeApp app;
+    std::unique_ptr<eng::Host> host;
+};
+
+TEST_F(HeadlessHost, StartRefusesUnusableFoldersAndLeavesNothingOpen) {
+    const struct {
+        const char* what;
+        std::string assets, data;
+    } bad[] = {
+        {"assets", (dir / "missing").string(), options.dataDir},
+        {"data", options.assetsDir, (dir / "missing").string()},
+    };
+    for (const auto& c : bad) {
+        eng::HostOptions o = options;
+        o.assetsDir = c.assets;
+        o.dataDir = c.data;
+        eng::Host failing(o);
+        EXPECT_FALSE(failing.start());
+        EXPECT_NE(failing.error().find(c.what), std::string::npos) << failing.error();
+        EXPECT_FALSE(failing.launch());
+    }
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_TRUE(host->run("frames 1")) << "a good host starts after the failed ones";
+}
+
+TEST_F(HeadlessHost, LaunchAsksForTheSurfaceThenLaunchesWithTheFrameAndLanguage) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"surface", "launch"}));
+    EXPECT_EQ(app.currentLanguage(), eng::Language::Korean);
+    EXPECT_EQ(eng::Director::instance().view()->frameSize(), eng::Size(540, 960));
+    EXPECT_EQ(host->tree()["frame"].dump(), "[540,960]");
+}
+
+TEST_F(HeadlessHost, FramesTouchesAndLifecycleFollowTheVirtualClock) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(host->run("frames 3\ntap 100 200\ndown 540 960 2\nmove 600 900 2\ncancel 600 900 2\nkey back"))
+        << host->error();
+    EXPECT_EQ(app.layer->frames, 4);
+    EXPECT_DOUBLE_EQ(host->virtualTime(), 4 / 60.0);
+    EXPECT_EQ(app.layer->touches, (std::vector<std::string>{"began 100,200 #0", "ended 100,200 #0", "began 540,960 #2",
+                                                            "moved 600,900 #2", "cancelled 600,900 #2"}));
+    EXPECT_EQ(app.layer->backKeys, 1);
+
+    ASSERT_TRUE(host->run("background\nwait 1\nforeground\nframes 1"));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"surface", "launch", "background", "foreground"}));
+    EXPECT_EQ(app.layer->frames, 5) << "no scene ticks in the background";
+    EXPECT_DOUBLE_EQ(host->virtualTime(), 65 / 60.0) << "but the clock goes on";
+    EXPECT_EQ(host->tree()["time"].asNumber(), host->virtualTime());
+}
+
+TEST_F(HeadlessHost, ShotTreeAndSettingsFiles) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    eng::Settings::instance().setBool("sound", true);
+    const fs::path shot = dir / "shot.png", tree = dir / "tree.json", settings = dir / "settings.json";
+    ASSERT_TRUE(host->run("frames 1\nshot " + shot.string() + "\ntree " + tree.string() + "\nsettings " +
+                          settings.string()))
+        << host->error();
+
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 540);
+    EXPECT_EQ(image->h, 960);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+    const uint8_t* centre = static_cast<const uint8_t*>(rgba->pixels) + 480 * rgba->pitch + 270 * 4;
+    EXPECT_EQ((std::array<int, 3>{centre[0], centre[1], centre[2]}), (std::array<int, 3>{255, 0, 0}));
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(image);
+
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return eng::Json::parse(s.str());
+    };
+    std::optional<eng::Json> treeJson = read(tree);
+    ASSERT_TRUE(treeJson);
+    EXPECT_EQ((*treeJson)["scenes"][0]["children"][0]["class"].asString(), "hostProbeLayer");
+    std::optional<eng::Json> settingsJson = read(settings);
+    ASSERT_TRUE(settingsJson);
+    EXPECT_EQ(settingsJson->dump(), R"({"sound":true})");
+}
+
+TEST_F(HeadlessHost, ScriptErrorsNameTheLineAndQuitEndsTheCommands) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_FALSE(host->run("frames 1\nfly 3"));
+    EXPECT_EQ(host->error().rfind("<commands>:2: unknown command", 0), 0u) << host->error();
+    EXPECT_TRUE(host->run("quit\nframes 100"));
+    EXPECT_TRUE(host->quitRequested());
+    EXPECT_EQ(app.layer->frames, 1);
+}
+
+TEST_F(HeadlessHost, EventLogFileHasOneJsonObjectALine) {
+    options.eventsFile = dir / "events.jsonl";
+    ASSERT_NO_FATAL_FAILURE(launch());
+    eng::Settings::instance().setInt("gameCount", 2);
+    ASSERT_TRUE(host->run("frames 2\nbackground\nwait 1\nforeground"));
+    eng::Settings::instance().flush();
+    host.reset();
+    std::ifstream in(options.eventsFile);
+    std::vector<eng::Json> events;
+    for (std::string line; std::getline(in, line);) {
+        std::optional<eng::Json> e = eng::Json::parse(line);
+        ASSERT_TRUE(e) << line;
+        events.push_back(*e);
+    }
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].dump(), R"({"t":0,"kind":"settings","op":"set","key":"gameCount","value":2})");
+    EXPECT_EQ(events.back()["op"].asString(), "flush");
+    EXPECT_NEAR(events.back()["t"].asNumber(), 62 / 60.0, 1e-9) << "virtual time, the background included";
+}
+
+}  // namespace

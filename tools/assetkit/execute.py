@@ -1,0 +1,66 @@
+"""Runs one job: renders, speaks, synthesises, copies or generates its outputs into a staging folder,
+from which the runner moves them into the tree."""
+import os
+import shutil
+import sys
+import tempfile
+import traceback
+
+from . import encode, speech, synth, wavfile
+from .jobs import copy_origin
+from .programs import run
+
+JPEG = ["-background", "white", "-alpha", "remove", "-alpha", "off", "-strip", "-quality", "90"]
+
+
+def render_svg(source, out):
+    run(["rsvg-convert", "-f", "png", "-o", out, source], source)
+
+
+def render_jpeg(source, out):
+    with tempfile.TemporaryDirectory() as work:
+        png = os.path.join(work, "picture.png")
+        render_svg(source, png)
+        run(["convert", png] + JPEG + [out], source)
+
+
+def synthesise(source, out):
+    samples = synth.render(synth.read(source))
+    with tempfile.TemporaryDirectory() as work:
+        wav = os.path.join(work, "sound.wav")
+        wavfile.write(wav, samples, synth.RATE)
+        encode.encode(wav, out, source)
+
+
+def copy(source, out):
+    shutil.copyfile(copy_origin(source), out)
+
+
+MAKERS = {"svg": render_svg, "jpeg": render_jpeg, "speech": speech.build,
+          "synth": synthesise, "copy": copy}
+
+
+def staged_files(staging):
+    found = []
+    for root, _, files in os.walk(staging):
+        for name in files:
+            found.append(os.path.relpath(os.path.join(root, name), staging).replace(os.sep, "/"))
+    return sorted(found)
+
+
+def execute(job, src_dir, staging):
+    """Makes the job's outputs under staging. Returns (tree paths made, error message or "")."""
+    try:
+        if job.error:
+            return [], job.error
+        os.makedirs(staging, exist_ok=True)
+        if job.kind == "generator":
+            run([sys.executable, job.source, src_dir, staging], job.key)
+        else:
+            out = os.path.join(staging, job.outputs[0])
+            os.makedirs(os.path.dirname(out), exist_ok=True)
+            MAKERS[job.kind](job.source, out)
+        return staged_files(staging), ""
+    except Exception as err:  # every failure becomes a message; the other jobs go on
+        known = type(err).__module__.startswith(__package__)
+        return [], str(err) if known else "%s: %s" % (job.key, traceback.format_exc())
