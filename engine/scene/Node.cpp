@@ -47,6 +47,7 @@ std::string Node::className() const {
 // ---- tree ----
 
 Node* Node::addChild(Node* child) {
+    if (Node* host = childHost(); host != this) return host->addChild(child);
     if (!child || child == this) return child;
     if (child->parent_) {
         logDebug("addChild: the node already has a parent");

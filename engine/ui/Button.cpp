@@ -103,9 +103,14 @@ void Button::draw(Renderer& renderer, const Affine& world, float opacity) {
     }
 }
 
-bool Button::touchBegan(Touch& touch) {
+void Button::onExit() {
+    pressedNow_ = false;
+    Widget::onExit();
+}
+
+void Button::touchBegan(Touch& touch) {
     pressedNow_ = true;
-    return Widget::touchBegan(touch);
+    Widget::touchBegan(touch);
 }
 
 void Button::touchMoved(Touch& touch) {

@@ -42,10 +42,12 @@ public:
     // Whether a touch is held down on the button right now.
     bool isPressed() const { return pressedNow_; }
 
+    void onExit() override;
+
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
 protected:
-    bool touchBegan(Touch& touch) override;
+    void touchBegan(Touch& touch) override;
     void touchMoved(Touch& touch) override;
     void touchEnded(Touch& touch) override;
     void touchCancelled(Touch& touch) override;

@@ -47,10 +47,13 @@ bool Widget::hitTest(Vec2 world) const {
     return true;
 }
 
-bool Widget::touchBegan(Touch&) {
-    report(TouchEvent::Began);
-    return true;
+void Widget::onExit() {
+    release();
+    ignored_.clear();
+    Node::onExit();
 }
+
+void Widget::touchBegan(Touch&) { report(TouchEvent::Began); }
 
 void Widget::touchMoved(Touch&) { report(TouchEvent::Moved); }
 
@@ -88,11 +91,17 @@ bool Widget::listenerBegan(Touch& touch) {
         ignored_.insert(touch.id);
         return true;
     }
-    if (!touchBegan(touch)) return false;
+    Widget* interceptor = findInterceptor();
+    if (interceptor && interceptor->childTouchBegan(touch)) {
+        touchId_ = touch.id;
+        interceptor_ = interceptor;
+        takenOver_ = true;
+        return true;
+    }
     touchId_ = touch.id;
+    interceptor_ = interceptor;
     takenOver_ = false;
-    interceptor_ = findInterceptor();
-    if (interceptor_) interceptor_->childTouchBegan(touch);
+    touchBegan(touch);
     return true;
 }
 

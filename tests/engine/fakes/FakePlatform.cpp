@@ -60,8 +60,8 @@ eng::Image FakeFonts::render(const std::string& text, const eng::TextStyle& styl
         }
     }
     eng::Image image;
-    image.width = static_cast<int>(widest * style.size / 2);
-    image.height = static_cast<int>(lines * style.size);
+    image.width = static_cast<int>(widest * style.size / 2) + 2 * style.outlineWidth;
+    image.height = static_cast<int>(lines * style.size) + 2 * style.outlineWidth;
     image.pixels.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
     return image;
 }

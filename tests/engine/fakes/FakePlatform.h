@@ -55,7 +55,8 @@ private:
     std::map<std::string, int> decodes_;
 };
 
-// Each character is size/2 wide, each line `size` high; the image is blank.
+// Each character is size/2 wide, each line `size` high, plus the outline width on every side; the
+// image is blank.
 class FakeFonts : public eng::FontRasterizer {
 public:
     eng::Image render(const std::string& text, const eng::TextStyle& style, eng::TextAlign align) override;
