@@ -40,6 +40,7 @@ TEST_P(GameAppScreens, LaunchChoosesTheDesignFromTheAspectRatio) {
     EXPECT_DOUBLE_EQ(eng::Director::instance().animationInterval(), double(1.0f / 60));
     ASSERT_EQ(t["scenes"].size(), 1u);
     EXPECT_EQ(screen()["class"].asString(), "firstSplash");
+    EXPECT_EQ(eng::Director::instance().view()->name(), "Brasslo");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,6 +68,16 @@ TEST_F(GameAppLaunch, NativeEntryWritesOneTaggedLineBeforeTheLaunch) {
     const auto entry = std::find(lines.begin(), lines.end(), tagged[0]["text"].asString());
     EXPECT_LT(entry, std::find(lines.begin(), lines.end(), "phone")) << "the entry's line comes before the launch";
     EXPECT_NE(eng::Application::instance(), nullptr);
+}
+
+TEST_F(GameAppLaunch, KeepsAViewThatAlreadyExists) {
+    startHost();
+    eng::Director::instance().setView(new eng::View("existing", {1536, 2048}));
+    launchGame();
+    EXPECT_EQ(eng::Director::instance().view()->name(), "existing");
+    const std::vector<std::string> lines = logs();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "iPad"), lines.end());
+    EXPECT_EQ(tree()["design"][0].asNumber(), 1440);
 }
 
 TEST_F(GameAppLaunch, AsksForTheSurfaceItNeeds) {
