@@ -123,10 +123,11 @@ class CheckTest(TempDirTest):
             os.remove(self.path(rel))
         strict = self.check()
         self.assertEqual(strict.missing_pictures, ["pics/wide.png", "s1/arm.png"])
-        self.assertEqual(strict.errors, ["2 pictures are missing: pics/wide.png s1/arm.png"])
+        self.assertEqual(strict.errors, ["2 pictures are missing (listed by folder above)"])
         allowed = self.check(allow_missing_pictures=True)
         self.assertEqual((allowed.errors, allowed.missing_pictures), ([], strict.missing_pictures))
         self.assertIn("  s1/: arm.png", treecheck.summary(allowed))
+        self.assertIn("  pics/: wide.png", treecheck.summary(strict))
 
     def test_a_change_after_a_passing_check_is_checked_again(self):
         cache = {}

@@ -148,8 +148,8 @@ def check_tree(tree, manifest, placements=None, allow_missing_pictures=False, ca
         else:
             report.errors.append("%s is missing" % name)
     if report.missing_pictures and not allow_missing_pictures:
-        report.errors.append("%d pictures are missing: %s" % (
-            len(report.missing_pictures), " ".join(report.missing_pictures)))
+        report.errors.append("%d pictures are missing (listed by folder above)"
+                             % len(report.missing_pictures))
 
     def one(entry):
         name, terms = entry
