@@ -141,8 +141,8 @@ def render(root, out_path, work):
     if out_path.endswith(".jpg"):
         png_path = os.path.join(work, "picture.png")
         subprocess.run(["rsvg-convert", "-f", "png", "-o", png_path, svg_path], check=True)
-        subprocess.run(["convert", png_path, "-background", "white", "-flatten",
-                        "-strip", "-quality", "90", out_path], check=True)
+        subprocess.run(["convert", png_path, "-background", "white", "-alpha", "remove",
+                        "-alpha", "off", "-strip", "-quality", "90", out_path], check=True)
     else:
         subprocess.run(["rsvg-convert", "-f", "png", "-o", out_path, svg_path], check=True)
 
