@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/backends/sdl/GeometryClip.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SdlGraphics.h"
@@ -80,6 +81,83 @@ TEST_F(SdlGraphicsOffscreen, GeometryTexturesAndClipReachThePixels) {
     EXPECT_EQ(pixel(frame, 36, 60), (Color4B{0, 255, 255, 255})) << "texel (0, 1)";
     EXPECT_EQ(pixel(frame, 8, 40), (Color4B{255, 255, 255, 255})) << "inside the clip";
     EXPECT_EQ(pixel(frame, 24, 40), (Color4B{255, 0, 0, 255})) << "clipped away";
+}
+
+TEST(SdlGraphicsBeyondTheFrame, ClipsGeometryAndKeepsItsTextureInPlace) {
+    // A phone frame and a large picture reaching past the left and bottom edges, bottom-left corner
+    // first as the renderer emits quads: SDL's own rasteriser shifts the texture on such triangles,
+    // or crashes.
+    const int fw = 1080, fh = 1920, side = 900;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, fw, fh, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        eng::SdlGraphics graphics(renderer, fw, fh, false);
+        graphics.clear({0, 0, 0, 255});
+        Image halves{side, side, {}};
+        halves.pixels.reserve(size_t(side) * side * 4);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                for (uint8_t c : {uint8_t(x < side / 2 ? 255 : 0), uint8_t(0), uint8_t(x < side / 2 ? 0 : 255),
+                                  uint8_t(255)})
+                    halves.pixels.push_back(c);
+        auto texture = graphics.createTexture(halves);
+        ASSERT_NE(texture, nullptr);
+        const float x0 = -100, x1 = 800, y0 = 1120, y1 = 2020;
+        Vertex v[4] = {{x0, y1, 255, 255, 255, 255, 0, 1},
+                       {x1, y1, 255, 255, 255, 255, 1, 1},
+                       {x1, y0, 255, 255, 255, 255, 1, 0},
+                       {x0, y0, 255, 255, 255, 255, 0, 0}};
+        int indices[6] = {0, 1, 2, 0, 2, 3};
+        graphics.drawGeometry(texture.get(), v, 4, indices, 6);
+        Image frame = graphics.readFrame();
+        auto at = [&](int x, int y) {
+            const uint8_t* p = &frame.pixels[(size_t(y) * fw + x) * 4];
+            return Color4B{p[0], p[1], p[2], p[3]};
+        };
+        for (int y : {1130, 1500, 1910}) {
+            EXPECT_EQ(at(300, y), (Color4B{255, 0, 0, 255})) << "left half at y " << y;
+            EXPECT_EQ(at(400, y), (Color4B{0, 0, 255, 255})) << "right half at y " << y;
+            EXPECT_EQ(at(790, y), (Color4B{0, 0, 255, 255})) << "right half at y " << y;
+            EXPECT_EQ(at(810, y), (Color4B{0, 0, 0, 255})) << "beyond the quad at y " << y;
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
+TEST(GeometryClip, KeepsInsideTrianglesAndCutsTheRestToTheBounds) {
+    const eng::Rect bounds(0, 0, 10, 10);
+    Vertex inside[3] = {{1, 1, 0, 0, 0, 255, 0, 0}, {9, 1, 0, 0, 0, 255, 1, 0}, {1, 9, 0, 0, 0, 255, 0, 1}};
+    int tri[3] = {0, 1, 2};
+    eng::ClippedGeometry out;
+    EXPECT_FALSE(eng::clipTriangles(inside, 3, tri, 3, bounds, out)) << "nothing to clip";
+
+    // A triangle half beyond the right edge: the kept part ends at x = 10 with u halfway.
+    Vertex across[3] = {{0, 0, 0, 0, 0, 255, 0, 0}, {20, 0, 200, 0, 0, 255, 1, 0}, {0, 10, 0, 0, 0, 255, 0, 1}};
+    ASSERT_TRUE(eng::clipTriangles(across, 3, tri, 3, bounds, out));
+    ASSERT_EQ(out.indices.size() % 3, 0u);
+    double area = 0;
+    for (size_t i = 0; i < out.indices.size(); i += 3) {
+        const Vertex &a = out.vertices[out.indices[i]], &b = out.vertices[out.indices[i + 1]],
+                     &c = out.vertices[out.indices[i + 2]];
+        area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    }
+    EXPECT_NEAR(area, 75.0, 1e-3) << "the triangle's 100 minus the 25 beyond x = 10";
+    bool edgeVertex = false;
+    for (const Vertex& v : out.vertices) {
+        EXPECT_LE(v.x, 10.0f);
+        if (v.x == 10.0f && v.y == 0.0f) {
+            edgeVertex = true;
+            EXPECT_FLOAT_EQ(v.u, 0.5f);
+            EXPECT_EQ(v.r, 100);
+        }
+    }
+    EXPECT_TRUE(edgeVertex);
+
+    Vertex beyond[3] = {{11, 0, 0, 0, 0, 255, 0, 0}, {20, 0, 0, 0, 0, 255, 1, 0}, {11, 10, 0, 0, 0, 255, 0, 1}};
+    ASSERT_TRUE(eng::clipTriangles(beyond, 3, tri, 3, bounds, out));
+    EXPECT_TRUE(out.indices.empty()) << "wholly outside: dropped";
 }
 
 TEST_F(SdlGraphicsOffscreen, VertexColourTintsAndBlends) {

@@ -66,6 +66,13 @@ void SdlGraphics::clear(Color4B c) {
 void SdlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount) {
     if (vertexCount <= 0) return;
+    if (clipTriangles(vertices, vertexCount, indices, indexCount, Rect(0, 0, width_, height_), clipped_)) {
+        if (clipped_.indices.empty()) return;
+        vertices = clipped_.vertices.data();
+        vertexCount = static_cast<int>(clipped_.vertices.size());
+        indices = clipped_.indices.data();
+        indexCount = static_cast<int>(clipped_.indices.size());
+    }
     SDL_Texture* sdlTexture = texture ? static_cast<const SdlTexture*>(texture)->sdl() : nullptr;
     const auto* bytes = reinterpret_cast<const char*>(vertices);
     SDL_RenderGeometryRaw(renderer_, sdlTexture, reinterpret_cast<const float*>(bytes + offsetof(Vertex, x)),

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/backends/sdl/GeometryClip.h"
 #include "engine/platform/GraphicsDevice.h"
 #include "engine/render/Texture.h"
 
@@ -50,6 +51,7 @@ private:
     int width_, height_;
     SDL_Texture* target_ = nullptr;  // windowed only
     bool ok_ = true;
+    ClippedGeometry clipped_;  // scratch for batches that reach beyond the frame
 };
 
 }  // namespace eng
