@@ -53,10 +53,7 @@ void Widget::onExit() {
     Node::onExit();
 }
 
-bool Widget::touchBegan(Touch&) {
-    report(TouchEvent::Began);
-    return true;
-}
+void Widget::touchBegan(Touch&) { report(TouchEvent::Began); }
 
 void Widget::touchMoved(Touch&) { report(TouchEvent::Moved); }
 
@@ -94,11 +91,17 @@ bool Widget::listenerBegan(Touch& touch) {
         ignored_.insert(touch.id);
         return true;
     }
-    if (!touchBegan(touch)) return false;
+    Widget* interceptor = findInterceptor();
+    if (interceptor && interceptor->childTouchBegan(touch)) {
+        touchId_ = touch.id;
+        interceptor_ = interceptor;
+        takenOver_ = true;
+        return true;
+    }
     touchId_ = touch.id;
+    interceptor_ = interceptor;
     takenOver_ = false;
-    interceptor_ = findInterceptor();
-    if (interceptor_) interceptor_->childTouchBegan(touch);
+    touchBegan(touch);
     return true;
 }
 
