@@ -18,7 +18,8 @@ LayerColor::LayerColor() = default;
 bool LayerColor::initWithColor(Color4B color) { return initWithColor(color, Director::instance().visibleSize()); }
 
 bool LayerColor::initWithColor(Color4B color, Size size) {
-    if (!init()) return false;
+    // The plain layer's own set-up: a subclass's init() calls this one, so it must not recurse.
+    if (!Layer::init()) return false;
     setContentSize(size);
     setColor({color.r, color.g, color.b});
     setOpacity(color.a);
