@@ -57,7 +57,6 @@ def hero_style(src_dir):
 
 class Stage:
     def __init__(self, src_dir, n):
-        self.n = n
         self.data = stagelib.load_stage(src_dir, n)
         root = ET.parse(os.path.join(src_dir, f"p{n}", "_stage.svg")).getroot()
         self.shapes = []            # ids the documents below refer to
