@@ -36,7 +36,7 @@ TEST_F(Ending, PansTheFirstPictureWithMusicFromThreeSecondsThenShowsTheButton) {
 
     run("tap 540 960");
     runUntil(entered + 8);
-    EXPECT_NEAR(picture(1)["position"][0].asNumber(), (1080 - width) / 2, 1) << "halfway through the pan";
+    EXPECT_NEAR(picture(1)["position"][0].asNumber(), (1080 - width) / 2, 3) << "halfway through the pan, within a frame";
     runUntil(entered + 13.05);
     EXPECT_NEAR(picture(1)["position"][0].asNumber(), 1080 - width, 0.5) << "its right edge on the screen's";
     runUntil(entered + 14.9);
@@ -61,7 +61,7 @@ TEST_F(Ending, PansTheFirstPictureWithMusicFromThreeSecondsThenShowsTheButton) {
 
 TEST_F(Ending, TheGoHomeButtonActsOnThePressOnce) {
     runUntil(entered + 15.1);
-    const double before = now();
+    const double before = mark();
     // The whole touch reaches the button before the fade starts: pressed, slid off, lifted.
     run("down 540 960\nmove 545 960\nmove 100 100\nup 100 100\nframes 1");
     EXPECT_EQ(sceneChanges(before), std::vector<std::string>{"replace Splash fade 0.5"});

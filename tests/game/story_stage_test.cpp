@@ -68,7 +68,7 @@ TEST_P(Stage, CompletesWithItsOwnPartsThenShowsItsRobotWithFireAndLeadsOn) {
     EXPECT_TRUE(node(image(folder + "result.png")).isNull()) << "one part short is not complete";
 
     place(*pieces()[0]);
-    const double last = now();
+    const double last = mark();
     EXPECT_EQ(placed(), c.endingCount);
     runUntil(last + 4.1);
     EXPECT_EQ(endings(entered).size(), c.logsEnding ? 1u : 0u);
@@ -85,7 +85,7 @@ TEST_P(Stage, CompletesWithItsOwnPartsThenShowsItsRobotWithFireAndLeadsOn) {
     const eng::Json shown = popUp();
     EXPECT_EQ(shown["z"].asNumber(), 20);
 
-    const double before = now();
+    const double before = mark();
     run("tap " + point(centre(*find(shown, image("next.png")))) + "\nframes 1");
     const std::string change = "replace " + std::string(c.next) + " fade " + (c.nextFade == 0.5 ? "0.5" : "2.5");
     EXPECT_EQ(sceneChanges(before), std::vector<std::string>{change});

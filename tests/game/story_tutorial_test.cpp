@@ -2,6 +2,7 @@
 // way of every touch until one tap removes it.
 #include "engine/director/Director.h"
 #include "engine/storage/Settings.h"
+#include "engine/scene/Sprite.h"
 #include "story/firstPuzzle.h"
 #include "story/puzzle.h"
 #include "tests/game/story_fixture.h"
@@ -55,7 +56,7 @@ TEST_F(Tutorial, TakesEveryTouchUntilOneTouchEndsOnIt) {
     run("down 540 1800\nframes 1\ncancel 540 1800\nframes 1");
     EXPECT_FALSE(panel().isNull()) << "a cancelled touch leaves it";
     const puzzle& arm = *pieces()[5];
-    const double before = now();
+    const double before = mark();
     run("drag " + point(arm.start()) + " " + point(arm.getPartnerPuzzle()->position()) + "\nframes 1");
     EXPECT_FALSE(arm.placed()) << "no part can be picked up";
     EXPECT_EQ(arm.getPuzzle()->position(), arm.start());

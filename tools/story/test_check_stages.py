@@ -46,8 +46,7 @@ def edit_data(src, change):
 
 def magick(tree, name, *ops):
     path = os.path.join(tree, "p1", name)
-    subprocess.run(["/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert",
-                    path, *ops, path], check=True)
+    subprocess.run([check_stages.stagelib.CONVERT, path, *ops, path], check=True)
 
 
 class CheckFindsFaults(unittest.TestCase):
