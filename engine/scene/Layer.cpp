@@ -18,8 +18,7 @@ LayerColor::LayerColor() = default;
 bool LayerColor::initWithColor(Color4B color) { return initWithColor(color, Director::instance().visibleSize()); }
 
 bool LayerColor::initWithColor(Color4B color, Size size) {
-    // The plain layer's own set-up: a subclass's init() calls this one, so it must not recurse.
-    if (!Layer::init()) return false;
+    if (!Layer::init()) return false;  // not the virtual one: a game layer's init() calls initWithColor
     setContentSize(size);
     setColor({color.r, color.g, color.b});
     setOpacity(color.a);

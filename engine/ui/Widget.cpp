@@ -91,17 +91,10 @@ bool Widget::listenerBegan(Touch& touch) {
         ignored_.insert(touch.id);
         return true;
     }
-    Widget* interceptor = findInterceptor();
-    if (interceptor && interceptor->childTouchBegan(touch)) {
-        touchId_ = touch.id;
-        interceptor_ = interceptor;
-        takenOver_ = true;
-        return true;
-    }
     touchId_ = touch.id;
-    interceptor_ = interceptor;
-    takenOver_ = false;
-    touchBegan(touch);
+    interceptor_ = findInterceptor();
+    takenOver_ = interceptor_ && interceptor_->childTouchBegan(touch);
+    if (!takenOver_) touchBegan(touch);
     return true;
 }
 

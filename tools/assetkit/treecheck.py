@@ -13,7 +13,7 @@ TREE_LIMIT = 15_000_000          # bytes: the tree ships inside the app
 PICTURES = (".png", ".jpg")
 RATES = (22050, 24000)
 CLIPPED = 0.999                  # a decoded peak at full scale means the sound clips
-OPAQUE = 0.5                     # alpha at which a pixel counts as part of a silhouette
+OPAQUE = 0.2                     # alpha from which a pixel counts (outlines are soft, ~40 %)
 TERM = re.compile(r"^(size|min|max)=(\d+)x(\d+)$")
 
 
@@ -68,7 +68,7 @@ def decode(path):
             kind = audiofile.sniff(f.read(4))
         if kind != path[-3:]:
             raise ValueError("is not an %s stream" % path[-3:].upper())
-        channels, rate, seconds, peak = audiofile.stats(path)
+        channels, rate, seconds, peak, _ = audiofile.stats(path)
         if channels != 1 or rate not in RATES or seconds <= 0.05:
             raise ValueError("is %d channels at %d Hz, %.2f s (want mono at %s Hz)"
                              % (channels, rate, seconds, " or ".join(map(str, RATES))))
@@ -148,8 +148,8 @@ def check_tree(tree, manifest, placements=None, allow_missing_pictures=False, ca
         else:
             report.errors.append("%s is missing" % name)
     if report.missing_pictures and not allow_missing_pictures:
-        report.errors.append("%d pictures are missing: %s" % (
-            len(report.missing_pictures), " ".join(report.missing_pictures)))
+        report.errors.append("%d pictures are missing (listed by folder above)"
+                             % len(report.missing_pictures))
 
     def one(entry):
         name, terms = entry
