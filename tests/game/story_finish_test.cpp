@@ -1,5 +1,7 @@
 // The ending: its 15 s picture show with music from 3 s, then the go-home button, which takes the
 // child home on the press, once.
+#include <algorithm>
+
 #include "story/finish.h"
 #include "tests/game/story_fixture.h"
 
@@ -65,7 +67,9 @@ TEST_F(Ending, TheGoHomeButtonActsOnThePressOnce) {
     // The whole touch reaches the button before the fade starts: pressed, slid off, lifted.
     run("down 540 960\nmove 545 960\nmove 100 100\nup 100 100\nframes 1");
     EXPECT_EQ(sceneChanges(before), std::vector<std::string>{"replace Splash fade 0.5"});
-    EXPECT_EQ(audio(before).at(0), "stopMusic") << "the music stops before the title is built";
+    const std::vector<std::string> sounds = audio(before);
+    EXPECT_EQ(sounds.at(0), "stopMusic") << "the music stops before the title is built";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "effect sound/start_e.mp3"), 1) << "one title built";
     run("wait 0.6");
     EXPECT_EQ(screenClass(), "Splash");
 }
