@@ -6,8 +6,8 @@
 class fifthPuzzle : public storyStage {
 public:
     fifthPuzzle();
-    static fifthPuzzle* create() { return createStage<fifthPuzzle>(); }
-    static eng::Scene* createScene() { return sceneWith<fifthPuzzle>(); }
+    static fifthPuzzle* create() { return createLayer<fifthPuzzle>(); }
+    static eng::Scene* createScene() { return createSceneWith<fifthPuzzle>(); }
 
 protected:
     void createPieces(float cx, float cy) override;

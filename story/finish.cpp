@@ -1,6 +1,7 @@
 // The ending's timeline and its way home.
 #include "story/finish.h"
 
+#include "app/LayerFactory.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -8,18 +9,9 @@
 #include "front/Splash.h"
 #include "sound/soundController.h"
 
-finish* finish::create() {
-    auto* layer = new finish();
-    if (layer->init()) return layer;
-    delete layer;
-    return nullptr;
-}
+finish* finish::create() { return createLayer<finish>(); }
 
-eng::Scene* finish::createScene() {
-    auto* scene = new eng::Scene();
-    if (auto* layer = create()) scene->addChild(layer);
-    return scene;
-}
+eng::Scene* finish::createScene() { return createSceneWith<finish>(); }
 
 bool finish::init() {
     if (!Layer::init()) return false;

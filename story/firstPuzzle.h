@@ -6,8 +6,8 @@
 class firstPuzzle : public storyStage {
 public:
     firstPuzzle();
-    static firstPuzzle* create() { return createStage<firstPuzzle>(); }
-    static eng::Scene* createScene() { return sceneWith<firstPuzzle>(); }
+    static firstPuzzle* create() { return createLayer<firstPuzzle>(); }
+    static eng::Scene* createScene() { return createSceneWith<firstPuzzle>(); }
 
     // Shows a hand gliding from a part to its place, once per installation, until tapped away.
     void showTutorial();

@@ -6,8 +6,8 @@
 class fourthPuzzle : public storyStage {
 public:
     fourthPuzzle();
-    static fourthPuzzle* create() { return createStage<fourthPuzzle>(); }
-    static eng::Scene* createScene() { return sceneWith<fourthPuzzle>(); }
+    static fourthPuzzle* create() { return createLayer<fourthPuzzle>(); }
+    static eng::Scene* createScene() { return createSceneWith<fourthPuzzle>(); }
 
 protected:
     void createPieces(float cx, float cy) override;

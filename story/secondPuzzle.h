@@ -7,8 +7,8 @@
 class secondPuzzle : public storyStage {
 public:
     secondPuzzle();
-    static secondPuzzle* create() { return createStage<secondPuzzle>(); }
-    static eng::Scene* createScene() { return sceneWith<secondPuzzle>(); }
+    static secondPuzzle* create() { return createLayer<secondPuzzle>(); }
+    static eng::Scene* createScene() { return createSceneWith<secondPuzzle>(); }
 
     int getVariant() const { return variant; }
 

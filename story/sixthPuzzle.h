@@ -7,8 +7,8 @@
 class sixthPuzzle : public storyStage {
 public:
     sixthPuzzle();
-    static sixthPuzzle* create() { return createStage<sixthPuzzle>(); }
-    static eng::Scene* createScene() { return sceneWith<sixthPuzzle>(); }
+    static sixthPuzzle* create() { return createLayer<sixthPuzzle>(); }
+    static eng::Scene* createScene() { return createSceneWith<sixthPuzzle>(); }
 
 protected:
     void createPieces(float cx, float cy) override;

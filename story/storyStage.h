@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LayerFactory.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
@@ -47,22 +48,6 @@ public:
 
     int getEndingCount() const { return endingCount; }
     const std::vector<std::unique_ptr<puzzle>>& getPieces() const { return pieces; }
-
-    // A new stage layer of class Stage, set up; nullptr when its layer cannot be initialised.
-    template <class Stage>
-    static Stage* createStage() {
-        auto* layer = new Stage();
-        if (layer->init()) return layer;
-        delete layer;
-        return nullptr;
-    }
-    // A new scene holding a new stage layer of class Stage (empty if the layer failed).
-    template <class Stage>
-    static eng::Scene* sceneWith() {
-        auto* scene = new eng::Scene();
-        if (auto* layer = Stage::create()) scene->addChild(layer);
-        return scene;
-    }
 
 protected:
     explicit storyStage(const stageValues& values);

@@ -6,8 +6,8 @@
 class thirdPuzzle : public storyStage {
 public:
     thirdPuzzle();
-    static thirdPuzzle* create() { return createStage<thirdPuzzle>(); }
-    static eng::Scene* createScene() { return sceneWith<thirdPuzzle>(); }
+    static thirdPuzzle* create() { return createLayer<thirdPuzzle>(); }
+    static eng::Scene* createScene() { return createSceneWith<thirdPuzzle>(); }
 
 protected:
     void createPieces(float cx, float cy) override;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Builds the asset tree the game reads from the sources in assets/, then checks it against the
-manifest. Only what changed is rebuilt; see assets/README.md for the source rules.
+manifest. Only what changed is rebuilt; see tools/README.md for the source rules.
 
 Usage: build_assets.py --out TREE [--src assets] [--stamp FILE] [--jobs N]
                        [--allow-missing-pictures] [--no-check]

@@ -18,7 +18,7 @@ LayerColor::LayerColor() = default;
 bool LayerColor::initWithColor(Color4B color) { return initWithColor(color, Director::instance().visibleSize()); }
 
 bool LayerColor::initWithColor(Color4B color, Size size) {
-    if (!init()) return false;
+    if (!Layer::init()) return false;  // not the virtual one: a game layer's init() calls initWithColor
     setContentSize(size);
     setColor({color.r, color.g, color.b});
     setOpacity(color.a);

@@ -108,9 +108,9 @@ void Button::onExit() {
     Widget::onExit();
 }
 
-bool Button::touchBegan(Touch& touch) {
+void Button::touchBegan(Touch& touch) {
     pressedNow_ = true;
-    return Widget::touchBegan(touch);
+    Widget::touchBegan(touch);
 }
 
 void Button::touchMoved(Touch& touch) {

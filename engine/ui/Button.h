@@ -47,7 +47,7 @@ public:
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
 protected:
-    bool touchBegan(Touch& touch) override;
+    void touchBegan(Touch& touch) override;
     void touchMoved(Touch& touch) override;
     void touchEnded(Touch& touch) override;
     void touchCancelled(Touch& touch) override;

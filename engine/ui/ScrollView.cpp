@@ -36,55 +36,50 @@ Node* ScrollView::childHost() { return inner_ ? inner_ : this; }
 Size ScrollView::innerContainerSize() const { return inner_->contentSize(); }
 
 void ScrollView::setContentSize(Size size) {
-    if (!inner_) {
-        Layout::setContentSize(size);
-        return;
-    }
-    const float px = percentOf(0), py = percentOf(1);
-    Layout::setContentSize(size);
-    setOffset(0, offsetFor(0, px));
-    setOffset(1, offsetFor(1, py));
+    if (inner_) resize(size, requestedInner_);
+    else Layout::setContentSize(size);
 }
 
 void ScrollView::setInnerContainerSize(Size size) {
+    requestedInner_ = size;
+    resize(contentSize(), size);
+}
+
+void ScrollView::resize(Size view, Size inner) {
     const float px = percentOf(0), py = percentOf(1);
-    inner_->setContentSize(size);
+    Layout::setContentSize(view);
+    inner_->setContentSize({std::max(inner.width, view.width), std::max(inner.height, view.height)});
     setOffset(0, offsetFor(0, px));
     setOffset(1, offsetFor(1, py));
 }
 
 // ---- offsets and bounds ----
-// The inner area rests against the top (y) and the left (x) when it is smaller than the window.
+// The offset runs from view - inner to 0 (the inner area's origin at the window's origin):
+// 0 % is the top (y) or the left end (x).
 
 float ScrollView::offset(int axis) const { return component(inner_->position(), axis); }
 
 void ScrollView::setOffset(int axis, float value) {
-    const float v = std::clamp(value, minOffset(axis), maxOffset(axis));
+    const float v = std::clamp(value, minOffset(axis), 0.f);
     const Vec2 p = inner_->position();
     inner_->setPosition(axis == 0 ? Vec2(v, p.y) : Vec2(p.x, v));
 }
 
 float ScrollView::minOffset(int axis) const {
-    const float slack = component(contentSize(), axis) - component(inner_->contentSize(), axis);
-    return axis == 0 ? std::min(slack, 0.f) : slack;
-}
-
-float ScrollView::maxOffset(int axis) const {
-    const float slack = component(contentSize(), axis) - component(inner_->contentSize(), axis);
-    return axis == 0 ? 0.f : std::max(slack, 0.f);
+    return component(contentSize(), axis) - component(inner_->contentSize(), axis);
 }
 
 float ScrollView::percentOf(int axis) const {
-    const float lo = minOffset(axis), hi = maxOffset(axis);
-    if (hi - lo <= 0) return 0;
-    const float fromStart = axis == 0 ? hi - offset(axis) : offset(axis) - lo;
-    return std::clamp(fromStart / (hi - lo) * 100, 0.f, 100.f);
+    const float range = -minOffset(axis);
+    if (range <= 0) return 0;
+    const float fromStart = axis == 0 ? -offset(axis) : offset(axis) + range;
+    return std::clamp(fromStart / range * 100, 0.f, 100.f);
 }
 
 float ScrollView::offsetFor(int axis, float percent) const {
-    const float lo = minOffset(axis), hi = maxOffset(axis);
-    const float along = (hi - lo) * std::clamp(percent, 0.f, 100.f) / 100;
-    return axis == 0 ? hi - along : lo + along;
+    const float range = -minOffset(axis);
+    const float along = range * std::clamp(percent, 0.f, 100.f) / 100;
+    return axis == 0 ? -along : along - range;
 }
 
 float ScrollView::scrollPercent() const { return percentOf(axis()); }
@@ -137,16 +132,16 @@ void ScrollView::update(float dt) {
         setOffset(a, offset(a) + velocity_ * dt);
         velocity_ *= std::exp(-kDeceleration * dt);
         // At a bound, or slow enough: the glide is over.
-        const bool blocked = offset(a) == minOffset(a) || offset(a) == maxOffset(a);
+        const bool blocked = offset(a) == minOffset(a) || offset(a) == 0;
         if (blocked || std::fabs(velocity_) < kStopSpeed) velocity_ = 0;
     }
 }
 
 // ---- drags ----
 
-bool ScrollView::touchBegan(Touch& touch) {
+void ScrollView::touchBegan(Touch& touch) {
     beginDrag(touch);
-    return Layout::touchBegan(touch);
+    Layout::touchBegan(touch);
 }
 
 void ScrollView::touchMoved(Touch& touch) {
@@ -162,6 +157,12 @@ void ScrollView::touchEnded(Touch& touch) {
 void ScrollView::touchCancelled(Touch& touch) {
     endDrag(touch, true);
     Layout::touchCancelled(touch);
+}
+
+bool ScrollView::childTouchBegan(Touch& touch) {
+    const bool gliding = velocity_ != 0;
+    beginDrag(touch);
+    return gliding;
 }
 
 // A new finger takes the drag over: a drag whose finger went unheard (its widget left) never blocks.

@@ -8,7 +8,8 @@
 // Touch-enabled (the default), it follows swipes along its direction: a drag of more than a few
 // units scrolls the content with the finger, also when the touch began on a widget inside it (that
 // widget's press is cancelled); on release the content glides on and decelerates. It never leaves
-// its bounds. With touch disabled it moves only by the percent jumps and timed scrolls below.
+// its bounds. A touch that stops a glide only stops it: the widget under it is not pressed. With
+// touch disabled it moves only by the percent jumps and timed scrolls below.
 #pragma once
 
 #include <deque>
@@ -26,7 +27,8 @@ public:
 
     void setDirection(Direction direction) { direction_ = direction; }
     Direction direction() const { return direction_; }
-    // The view size is the content size. Both setters keep the current scroll percentages.
+    // The view size is the content size. The inner area is never smaller than the view: a smaller
+    // request grows to the view's size on that axis. Both setters keep the scroll percentages.
     void setContentSize(Size size) override;
     void setInnerContainerSize(Size size);
     Size innerContainerSize() const;
@@ -44,7 +46,7 @@ public:
     void scrollToPercentVertical(float percent, float duration, bool decelerating);
     void scrollToPercentHorizontal(float percent, float duration, bool decelerating);
     void jumpToTop() { jumpToPercentVertical(0); }
-    // The current scroll position along the direction, 0..100 (0 when the inner area fits).
+    // The current scroll position along the direction, 0..100 (0 when the inner area fits the view).
     float scrollPercent() const;
     // Whether the content moves on its own (a timed scroll or the glide after a swipe).
     bool isAutoScrolling() const { return timed_.active || velocity_ != 0; }
@@ -53,12 +55,12 @@ public:
 
 protected:
     Node* childHost() override;
-    bool touchBegan(Touch& touch) override;
+    void touchBegan(Touch& touch) override;
     void touchMoved(Touch& touch) override;
     void touchEnded(Touch& touch) override;
     void touchCancelled(Touch& touch) override;
     bool interceptsChildTouches() const override { return true; }
-    void childTouchBegan(Touch& touch) override { beginDrag(touch); }
+    bool childTouchBegan(Touch& touch) override;
     bool childTouchMoved(Touch& touch) override { return dragTo(touch); }
     void childTouchEnded(Touch& touch) override { endDrag(touch, false); }
     void childTouchCancelled(Touch& touch) override { endDrag(touch, true); }
@@ -69,10 +71,10 @@ private:
     int axis() const { return direction_ == Direction::Vertical ? 1 : 0; }
     float offset(int axis) const;
     void setOffset(int axis, float value);
-    float minOffset(int axis) const;
-    float maxOffset(int axis) const;
+    float minOffset(int axis) const;  // the largest offset is 0
     float percentOf(int axis) const;
     float offsetFor(int axis, float percent) const;
+    void resize(Size view, Size inner);
     void jumpTo(int axis, float percent);
     void scrollTo(int axis, float percent, float duration, bool decelerating);
     void stopMoving();
@@ -85,6 +87,7 @@ private:
     void drawScrollBar(Renderer& renderer, const Affine& world, float opacity) const;
 
     Node* inner_ = nullptr;
+    Size requestedInner_;
     Direction direction_ = Direction::Vertical;
     bool scrollBar_ = true;
 

@@ -53,10 +53,7 @@ void Widget::onExit() {
     Node::onExit();
 }
 
-bool Widget::touchBegan(Touch&) {
-    report(TouchEvent::Began);
-    return true;
-}
+void Widget::touchBegan(Touch&) { report(TouchEvent::Began); }
 
 void Widget::touchMoved(Touch&) { report(TouchEvent::Moved); }
 
@@ -94,11 +91,10 @@ bool Widget::listenerBegan(Touch& touch) {
         ignored_.insert(touch.id);
         return true;
     }
-    if (!touchBegan(touch)) return false;
     touchId_ = touch.id;
-    takenOver_ = false;
     interceptor_ = findInterceptor();
-    if (interceptor_) interceptor_->childTouchBegan(touch);
+    takenOver_ = interceptor_ && interceptor_->childTouchBegan(touch);
+    if (!takenOver_) touchBegan(touch);
     return true;
 }
 

@@ -48,20 +48,21 @@ public:
     void onExit() override;
 
 protected:
-    // The widget's own handling of the touch it follows; the defaults report the event kinds.
-    // touchBegan is asked only for touches that land on the widget; false declines the touch.
-    virtual bool touchBegan(Touch& touch);
+    // The widget's own handling of the touch it follows (one that landed on it); the defaults
+    // report the event kinds.
+    virtual void touchBegan(Touch& touch);
     virtual void touchMoved(Touch& touch);
     virtual void touchEnded(Touch& touch);
     virtual void touchCancelled(Touch& touch);
     void report(TouchEvent event);
 
     // Drag hand-over. A widget that intercepts (a scroll view following swipes) hears of every touch
-    // that a widget inside it follows. When childTouchMoved answers true, the drag is the
-    // interceptor's from then on: the inner widget is sent touchCancelled and the rest of the touch
-    // goes to the interceptor alone.
+    // that lands on a widget inside it. When childTouchBegan answers true, the touch is the
+    // interceptor's from the start and the inner widget reports nothing. When childTouchMoved
+    // answers true, the drag is the interceptor's from then on: the inner widget is sent
+    // touchCancelled and the rest of the touch goes to the interceptor alone.
     virtual bool interceptsChildTouches() const { return false; }
-    virtual void childTouchBegan(Touch&) {}
+    virtual bool childTouchBegan(Touch&) { return false; }
     virtual bool childTouchMoved(Touch&) { return false; }
     virtual void childTouchEnded(Touch&) {}
     virtual void childTouchCancelled(Touch&) {}

@@ -102,6 +102,7 @@ TEST_F(SettingsStore, DamagedFileFallsBackToTheBackupThenToDefaults) {
         {"out of range", "{\"gameCount\": 1e12}"},
         {"nested", "{\"kor\": {\"a\": true}}"},
         {"array root", "[true, 1]"},
+        {"deeply nested", "{\"a\": " + std::string(100000, '[')},
         {"oversized", oversized},
     };
     Settings& s = Settings::instance();

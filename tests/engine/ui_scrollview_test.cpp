@@ -35,7 +35,7 @@ TEST(UiScrollView, PercentJumpsPlaceTheInnerArea) {
         {D::Vertical, {1080, 1000}, {1080, 3000}, 25, {0, -1500}, 25},
         {D::Vertical, {1080, 1000}, {1080, 3000}, -10, {0, -2000}, 0},
         {D::Vertical, {1080, 1000}, {1080, 3000}, 150, {0, 0}, 100},
-        {D::Vertical, {1080, 1000}, {1080, 400}, 100, {0, 600}, 0},  // smaller: rests at the top
+        {D::Vertical, {1080, 1000}, {1080, 400}, 100, {0, 0}, 0},  // smaller: grows to the view
         {D::Horizontal, {700, 195}, {1440, 195}, 0, {0, 0}, 0},      // the left end shows
         {D::Horizontal, {700, 195}, {1440, 195}, 100, {-740, 0}, 100},
         {D::Horizontal, {700, 195}, {1440, 195}, 50, {-370, 0}, 50},
@@ -180,6 +180,17 @@ TEST_F(UiListTest, SwipeGlidesOnDeceleratingAndStaysWithinBounds) {
     EXPECT_EQ(offset(), 0);
     EXPECT_EQ(list->scrollPercent(), 100);
     EXPECT_FALSE(list->isAutoScrolling());
+}
+
+TEST_F(UiListTest, ATouchThatStopsAGlideDoesNotPressTheButtonUnderIt) {
+    drag({540, 600}, 3, 30);
+    ASSERT_TRUE(list->isAutoScrolling());
+    const Vec2 onThumb = thumb->toWorld({50, 30});
+    tap(onThumb);
+    EXPECT_FALSE(list->isAutoScrolling());
+    EXPECT_EQ(pressed.events, "");
+    tap(onThumb);  // at rest, the next tap presses it
+    EXPECT_EQ(pressed.events, "B E");
 }
 
 TEST_F(UiListTest, ASwipeThatStopsBeforeReleaseDoesNotGlide) {

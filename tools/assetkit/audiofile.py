@@ -77,8 +77,10 @@ def decode_mp3(path):
     return samples, rate.value
 
 
-def seam(samples):
-    """How much the step from the last sample back to the first exceeds the largest step inside
-    the sound: at most 1.0 means the loop's seam is no rougher than the music itself."""
-    inner = max(abs(b - a) for a, b in zip(samples, samples[1:])) or 1
-    return abs(samples[0] - samples[-1]) / inner
+def seam(samples, around=256):
+    """How much the step from the last sample back to the first exceeds the largest step near it
+    (within around samples either side): at most 1.0, the loop comes round as smoothly as it plays."""
+    ring = samples[-around:] + samples[:around]
+    steps = [abs(b - a) for a, b in zip(ring, ring[1:])]
+    jump = steps.pop(around - 1)
+    return jump / (max(steps) or 1)

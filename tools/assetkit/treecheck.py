@@ -13,7 +13,7 @@ TREE_LIMIT = 15_000_000          # bytes: the tree ships inside the app
 PICTURES = (".png", ".jpg")
 RATES = (22050, 24000)
 CLIPPED = 0.999                  # a decoded peak at full scale means the sound clips
-OPAQUE = 0.5                     # alpha at which a pixel counts as part of a silhouette
+OPAQUE = 0.2                     # alpha from which a pixel counts (outlines are soft, ~40 %)
 TERM = re.compile(r"^(size|min|max)=(\d+)x(\d+)$")
 
 
@@ -148,8 +148,8 @@ def check_tree(tree, manifest, placements=None, allow_missing_pictures=False, ca
         else:
             report.errors.append("%s is missing" % name)
     if report.missing_pictures and not allow_missing_pictures:
-        report.errors.append("%d pictures are missing: %s" % (
-            len(report.missing_pictures), " ".join(report.missing_pictures)))
+        report.errors.append("%d pictures are missing (listed by folder above)"
+                             % len(report.missing_pictures))
 
     def one(entry):
         name, terms = entry

@@ -1,12 +1,14 @@
-"""Front pictures: the intro, title, ending and picture-puzzle pictures that
-reuse shared characters (the robot hero, the monster, the Earth).
+"""Front pictures: the intro, title, options, ending and picture-puzzle
+pictures that reuse shared drawings (the robot hero, the monster, the Earth,
+a button drawn once and shown pressed).
 
 A template is an SVG whose file name starts with "_" in splash/, option/,
 finish/ or puzzle/. It may use a drawing from another source file by path and id,
   <use href="_common/hero.svg#hero"/>
 (the path is relative to the source folder); the referenced element is copied
 into the template's defs with its ids made unique, so one drawing of each
-character serves every picture. "_NAME.svg" becomes NAME.png and
+character serves every picture. Poses and props used by several pictures live
+in puzzle/_lib/cast.svg, which is never rendered on its own. "_NAME.svg" becomes NAME.png and
 "_NAME.jpg.svg" becomes NAME.jpg. Each book picture "puzzle/_N.svg" (N 1..12)
 also yields its chooser thumbnail "puzzle/small/N.png" from the same drawing.
 
@@ -141,8 +143,8 @@ def render(root, out_path, work):
     if out_path.endswith(".jpg"):
         png_path = os.path.join(work, "picture.png")
         subprocess.run(["rsvg-convert", "-f", "png", "-o", png_path, svg_path], check=True)
-        subprocess.run(["convert", png_path, "-background", "white", "-flatten",
-                        "-strip", "-quality", "90", out_path], check=True)
+        subprocess.run(["convert", png_path, "-background", "white", "-alpha", "remove",
+                        "-alpha", "off", "-strip", "-quality", "90", out_path], check=True)
     else:
         subprocess.run(["rsvg-convert", "-f", "png", "-o", out_path, svg_path], check=True)
 

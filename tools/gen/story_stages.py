@@ -6,6 +6,7 @@ the same pixel grid, so a placed part lands on its silhouette and the completed 
 the placed parts without a jump.
 
 Usage: python3 tools/gen/story_stages.py SRC_DIR OUT_DIR
+(STORY_STAGES=1,3 limits a run to those stages while drawing.)
 """
 import math
 import os
@@ -14,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "story"))
 import stagelib  # noqa: E402
@@ -30,13 +32,15 @@ MARGIN = 3              # transparent border around every cut picture
 MEASURE = (-300, -300, 1680, 2520)   # measuring canvas, larger than the screen
 
 # Silhouette look: ink at 42 % with a light rim; the frame is knocked out under the silhouettes
-# so a silhouette reads the same on any stage colour.
-EFFECTS = """
-<filter id="flat" filterUnits="userSpaceOnUse" x="-300" y="-300" width="1680" height="2520">
-  <feFlood flood-color="#2b2340"/><feComposite in2="SourceAlpha" operator="in"/></filter>
-<filter id="black" filterUnits="userSpaceOnUse" x="-300" y="-300" width="1680" height="2520">
-  <feFlood flood-color="#000000"/><feComposite in2="SourceAlpha" operator="in"/></filter>
-<filter id="rim" filterUnits="userSpaceOnUse" x="-300" y="-300" width="1680" height="2520">
+# so a silhouette reads the same on any stage colour. Each filter runs once, over the pieces
+# together, within `region` (the area the stage's shapes cover).
+def effects(region):
+    x, y, w, h = region
+    area = f'filterUnits="userSpaceOnUse" x="{x}" y="{y}" width="{w}" height="{h}"'
+    return f"""
+<filter id="flat" {area}><feFlood flood-color="#2b2340"/><feComposite in2="SourceAlpha" operator="in"/></filter>
+<filter id="black" {area}><feFlood flood-color="#000000"/><feComposite in2="SourceAlpha" operator="in"/></filter>
+<filter id="rim" {area}>
   <feMorphology in="SourceAlpha" operator="dilate" radius="5" result="fat"/>
   <feComposite in="fat" in2="SourceAlpha" operator="out" result="ring"/>
   <feFlood flood-color="#fff4e0" flood-opacity="0.75"/><feComposite in2="ring" operator="in"/></filter>
@@ -74,12 +78,13 @@ class Stage:
             raise ValueError(f"p{n}: drawing has no group for {missing}")
         self.defs = "".join(defs)
         self.style = hero_style(src_dir)
+        self.region = MEASURE
 
     def document(self, body, box):
         x, y, w, h = box
         return (f'<svg xmlns="{SVG_NS}" xmlns:xlink="{XLINK_NS}" width="{w}" height="{h}" '
-                f'viewBox="{x} {y} {w} {h}"><defs><style>{self.style}</style>{EFFECTS}'
-                f'{self.defs}</defs>{body}</svg>')
+                f'viewBox="{x} {y} {w} {h}"><defs><style>{self.style}</style>'
+                f'{effects(self.region)}{self.defs}</defs>{body}</svg>')
 
     def use(self, name, extra=""):
         return f'<use xlink:href="#{name}" {extra}/>' if name in self.shapes else ""
@@ -100,32 +105,32 @@ class Stage:
     def body_outline(self):
         """The frame with holes where the pieces go, a light rim around the holes where nothing
         else is drawn, and the holes filled with a soft dark silhouette."""
-        pieces = self.data["pieces"]
-        holes = "".join(self.use(p, 'filter="url(#black)"') for p in pieces)
+        pieces = "".join(self.use(p) for p in self.data["pieces"])
         frame = self.use("base") + self.use("guide")
-        x, y, w, h = MEASURE
+        x, y, w, h = self.region
         area = f'maskUnits="userSpaceOnUse" x="{x}" y="{y}" width="{w}" height="{h}"'
         everything = f'<rect x="{x}" y="{y}" width="{w}" height="{h}" fill="#fff"/>'
-        masks = (f'<mask id="holes" {area}>{everything}{holes}</mask>'
-                 f'<mask id="free" {area}>{everything}{holes}'
-                 f'<g filter="url(#black)">{frame}</g></mask>')
-        rims = "".join(self.use(p, 'filter="url(#rim)"') for p in pieces)
-        shadows = "".join(self.use(p, 'filter="url(#flat)"') for p in pieces)
-        return (f'<defs>{masks}</defs><g mask="url(#holes)">{frame}</g>'
-                f'<g mask="url(#free)">{rims}</g><g opacity="0.42">{shadows}</g>')
+        holes = '<use xlink:href="#pieces" filter="url(#black)"/>'
+        defs = (f'<g id="pieces">{pieces}</g>'
+                f'<mask id="holes" {area}>{everything}{holes}</mask>'
+                f'<mask id="free" {area}>{everything}{holes}<g filter="url(#black)">{frame}</g></mask>')
+        return (f'<defs>{defs}</defs><g mask="url(#holes)">{frame}</g>'
+                f'<g mask="url(#free)"><use xlink:href="#pieces" filter="url(#rim)"/></g>'
+                f'<g opacity="0.42"><use xlink:href="#pieces" filter="url(#flat)"/></g>')
 
 
 def render(svg, out_path):
     subprocess.run(["rsvg-convert", "-o", out_path], input=svg.encode("utf-8"), check=True)
 
 
-def ink_box(stage, body, tmp):
-    """Bounding box (left, top, right, bottom) in drawing space of what the body paints."""
-    render(stage.document(body, MEASURE), tmp)
+def ink_box(stage, body, tmp, area=MEASURE):
+    """Bounding box (left, top, right, bottom) in drawing space of what the body paints within
+    `area` (x, y, w, h)."""
+    render(stage.document(body, area), tmp)
     geom = subprocess.run(["identify", "-format", "%@", tmp], check=True,
                           capture_output=True, text=True).stdout
     w, h, x, y = map(int, re.match(r"(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", geom).groups())
-    return (MEASURE[0] + x, MEASURE[1] + y, MEASURE[0] + x + w, MEASURE[1] + y + h)
+    return (area[0] + x, area[1] + y, area[0] + x + w, area[1] + y + h)
 
 
 def centred_box(ink, centre, min_side=0):
@@ -137,33 +142,37 @@ def centred_box(ink, centre, min_side=0):
     return (left, top, round(2 * (cx - left)), round(2 * (cy - top)))
 
 
-def cut(stage, body, centre, out_path, tmp, min_side=0):
-    box = centred_box(ink_box(stage, body, tmp), centre, min_side)
-    render(stage.document(body, box), out_path)
+def grow(box, by):
+    return (box[0] - by, box[1] - by, box[2] - box[0] + 2 * by, box[3] - box[1] + 2 * by)
 
 
 def build_stage(src_dir, out_dir, n, tmp):
     stage = Stage(src_dir, n)
     folder = os.path.join(out_dir, f"p{n}")
     os.makedirs(folder, exist_ok=True)
+    result_ink = ink_box(stage, stage.body_result(), tmp)
+    stage.region = grow(result_ink, 16)
     for name, at in stage.data["at"].items():
-        cut(stage, stage.body_part(name), stagelib.to_drawing(at),
-            os.path.join(folder, f"{name}.png"), tmp, MIN_SIDE)
-    cut(stage, stage.body_outline(), stagelib.to_drawing(stagelib.OUTLINE_AT),
-        os.path.join(folder, "robot.png"), tmp)
-    cut(stage, stage.body_result(), stagelib.to_drawing(stage.data["result"]),
-        os.path.join(folder, "result.png"), tmp)
+        ink = ink_box(stage, stage.body_part(name), tmp, stage.region)
+        box = centred_box(ink, stagelib.to_drawing(at), MIN_SIDE)
+        render(stage.document(stage.body_part(name), box), os.path.join(folder, f"{name}.png"))
+    outline = stage.body_outline()
+    box = centred_box(ink_box(stage, outline, tmp, stage.region), stagelib.to_drawing(stagelib.OUTLINE_AT))
+    render(stage.document(outline, box), os.path.join(folder, "robot.png"))
+    box = centred_box(result_ink, stagelib.to_drawing(stage.data["result"]))
+    render(stage.document(stage.body_result(), box), os.path.join(folder, "result.png"))
 
 
 def main(argv):
     if len(argv) != 3:
         sys.exit("usage: story_stages.py SRC_DIR OUT_DIR")
     src_dir, out_dir = argv[1], argv[2]
-    with tempfile.TemporaryDirectory() as tmpdir:
-        tmp = os.path.join(tmpdir, "measure.png")
-        stages = [int(a) for a in os.environ.get("STORY_STAGES", "").split(",") if a] or stagelib.STAGES
-        for n in stages:
-            build_stage(src_dir, out_dir, n, tmp)
+    stages = [int(a) for a in os.environ.get("STORY_STAGES", "").split(",") if a] or stagelib.STAGES
+    with tempfile.TemporaryDirectory() as tmpdir, ThreadPoolExecutor() as pool:
+        jobs = [pool.submit(build_stage, src_dir, out_dir, n, os.path.join(tmpdir, f"{n}.png"))
+                for n in stages]
+        for job in jobs:
+            job.result()
 
 
 if __name__ == "__main__":
