@@ -12,8 +12,10 @@ class puzzle;
 class storyStage;
 
 class StoryTest : public GameTest {
-protected:
+public:
     using SceneFactory = eng::Scene* (*)();
+
+protected:
 
     // Launches (the intro writes the first-start defaults), then replaces the intro by `factory`'s
     // scene without a transition; `entered` is the virtual time the new scene started running.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/director/Director.h"
+#include "engine/scene/Sprite.h"
 #include "story/firstPuzzle.h"
 #include "story/fourthPuzzle.h"
 #include "story/puzzle.h"

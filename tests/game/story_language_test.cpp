@@ -2,6 +2,7 @@
 // return; coming back without a change leaves the stage as it was.
 #include <algorithm>
 
+#include "engine/scene/Sprite.h"
 #include "story/puzzle.h"
 #include "story/thirdPuzzle.h"
 #include "tests/game/story_fixture.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "story/firstPuzzle.h"
+#include "story/puzzle.h"
 #include "story/thirdPuzzle.h"
 #include "tests/game/story_fixture.h"
 
