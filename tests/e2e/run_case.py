@@ -8,6 +8,8 @@ must come out:
                             unless given; {tmp} is the run's scratch folder (also the working folder)
   #! variant: FLAGS         run once per variant line, each with these flags added (a table of cases)
   #! stdin                  pass the script on standard input (--script -)
+  #! windowed               run in a window (not --headless), under Xvfb when there is no display;
+                            leak reports are off for it: the X11, D-Bus and GL libraries leak at exit
   #! runs: N                run N times on the same data folder; the checks look at the last run
   #! exit: N                exit status (default 0)
   #! stderr: TEXT           standard error contains TEXT
@@ -24,17 +26,19 @@ import argparse
 import json
 import os
 import shlex
+import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 
 FRAME = 1 / 60
+SKIPPED = 77
 
 
 def parse_case(path):
     spec = {"args": [], "variants": [], "exit": 0, "stderr": [], "events": [], "no_events": [], "json": [],
-            "png": [], "runs": 1, "stdin": False, "nothing_written": False}
+            "png": [], "runs": 1, "stdin": False, "nothing_written": False, "windowed": False}
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             if not line.startswith("#!"):
@@ -52,6 +56,8 @@ def parse_case(path):
                 spec["runs"] = int(value)
             elif key == "stdin":
                 spec["stdin"] = True
+            elif key == "windowed":
+                spec["windowed"] = True
             elif key == "stderr":
                 spec["stderr"].append(value)
             elif key == "nothing-written":
@@ -107,15 +113,21 @@ def png_size(path):
 def run_once(binary, assets, case, spec, extra, tmp):
     args = spec["args"] + extra
     args = [a.replace("{tmp}", tmp) for a in args]
-    defaults = [("--headless", None), ("--data", os.path.join(tmp, "data")), ("--assets", assets),
+    defaults = [] if spec["windowed"] else [("--headless", None)]
+    defaults += [("--data", os.path.join(tmp, "data")), ("--assets", assets),
                 ("--seed", "1"), ("--events", os.path.join(tmp, "events.jsonl")),
                 ("--script", "-" if spec["stdin"] else case)]
     for flag, value in defaults:
         if not has_flag(args, flag):
             args += [flag] if value is None else [flag, value]
+    command, env = [binary] + args, dict(os.environ)
+    if spec["windowed"]:
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        if not env.get("DISPLAY"):
+            command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + command
     stdin = open(case, "rb") if spec["stdin"] else subprocess.DEVNULL
     try:
-        proc = subprocess.run([binary] + args, cwd=tmp, stdin=stdin, capture_output=True, timeout=300)
+        proc = subprocess.run(command, cwd=tmp, stdin=stdin, capture_output=True, timeout=300, env=env)
     finally:
         if stdin is not subprocess.DEVNULL:
             stdin.close()
@@ -190,6 +202,9 @@ def main():
     parser.add_argument("case")
     options = parser.parse_args()
     spec = parse_case(options.case)
+    if spec["windowed"] and not os.environ.get("DISPLAY") and not shutil.which("xvfb-run"):
+        print("no display and no xvfb-run: skipped")
+        sys.exit(SKIPPED)
     results = [check(options.binary, options.assets, options.case, spec, extra) for extra in spec["variants"] or [[]]]
     sys.exit(0 if all(results) else 1)
 

@@ -1,0 +1,33 @@
+// An offscreen software renderer of the phone frame, shared by the benchmarks.
+#pragma once
+
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <memory>
+
+#include "engine/backends/sdl/SdlGraphics.h"
+
+struct Offscreen {
+    static constexpr int kWidth = 1080, kHeight = 1920;
+    Offscreen() {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        graphics = std::make_unique<eng::SdlGraphics>(renderer, kWidth, kHeight, false);
+    }
+    ~Offscreen() {
+        graphics.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+    std::unique_ptr<eng::SdlGraphics> graphics;
+};
+
+// Peak resident memory of the process so far, in megabytes.
+inline double peakRssMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
