@@ -57,7 +57,6 @@ def hero_style(src_dir):
 
 class Stage:
     def __init__(self, src_dir, n):
-        self.n = n
         self.data = stagelib.load_stage(src_dir, n)
         root = ET.parse(os.path.join(src_dir, f"p{n}", "_stage.svg")).getroot()
         self.shapes = []            # ids the documents below refer to
@@ -93,9 +92,6 @@ class Stage:
         sx, sy = stagelib.to_drawing(self.data["at"][name])
         tx, ty = stagelib.to_drawing((dx, dy))
         return self.use(name, f'transform="translate({tx - sx} {ty - sy})"')
-
-    def body_part(self, name):
-        return self.use(name)
 
     def body_result(self):
         parts = "".join(self.use(name) for name in self.data["at"])
@@ -153,9 +149,9 @@ def build_stage(src_dir, out_dir, n, tmp):
     result_ink = ink_box(stage, stage.body_result(), tmp)
     stage.region = grow(result_ink, 16)
     for name, at in stage.data["at"].items():
-        ink = ink_box(stage, stage.body_part(name), tmp, stage.region)
+        ink = ink_box(stage, stage.use(name), tmp, stage.region)
         box = centred_box(ink, stagelib.to_drawing(at), MIN_SIDE)
-        render(stage.document(stage.body_part(name), box), os.path.join(folder, f"{name}.png"))
+        render(stage.document(stage.use(name), box), os.path.join(folder, f"{name}.png"))
     outline = stage.body_outline()
     box = centred_box(ink_box(stage, outline, tmp, stage.region), stagelib.to_drawing(stagelib.OUTLINE_AT))
     render(stage.document(outline, box), os.path.join(folder, "robot.png"))

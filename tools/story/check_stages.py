@@ -64,9 +64,8 @@ def check_stage(src, tree, n):
         return [str(e)]
 
     covered = set()
-    for name, part in placed:
-        is_piece = name in data["pieces"] and part.left == Placed(
-            pics[name], stagelib.to_drawing(data["at"][name]), name).left
+    for (name, at), (_, part) in zip(stagelib.placements(data), placed):
+        is_piece = name in data["pieces"] and at == data["at"][name]
         covered.update((x, y) for x, y, _ in part.painted())
         solid = list(part.painted(250))
         wrong = sum(1 for x, y, p in solid if not same(p, result.at(x, y)))

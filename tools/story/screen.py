@@ -27,7 +27,7 @@ def layer(tree, n, name, at, scale=1.0):
 def main(argv):
     src, tree, n, mode, out = argv[1], argv[2], int(argv[3]), argv[4], argv[5]
     data = stagelib.load_stage(src, n)
-    args = ["convert", "-size", f"{stagelib.CANVAS_W}x{stagelib.CANVAS_H}", f"xc:{COLOURS[n]}"]
+    args = [stagelib.CONVERT, "-size", f"{stagelib.CANVAS_W}x{stagelib.CANVAS_H}", f"xc:{COLOURS[n]}"]
     args += layer(tree, n, "robot", stagelib.OUTLINE_AT)
     fixed = [(name, at) for name, at in stagelib.placements(data)
              if name not in data["pieces"] or at != data["at"][name]]
@@ -41,7 +41,7 @@ def main(argv):
             args += layer(tree, n, name, data["at"][name])
     if mode == "result":
         args += layer(tree, n, "result", tuple(data["result"]))
-    subprocess.run(["/usr/bin/" + args[0]] + args[1:] + [out], check=True)
+    subprocess.run(args + [out], check=True)
 
 
 if __name__ == "__main__":

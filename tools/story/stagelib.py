@@ -11,6 +11,9 @@ import subprocess
 CANVAS_W, CANVAS_H = 1080, 1920
 OUTLINE_AT = (0, -250)          # the outline is drawn centred at (cx, cy - 250)
 STAGES = range(1, 7)
+# ImageMagick's convert, by its own path where it has one (a wrapper elsewhere on PATH may flatten
+# transparency)
+CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
 
 
 def to_drawing(at):

@@ -1,0 +1,91 @@
+"""The stage check finds the faults it is there for: each case damages one thing in a copy of stage
+one (its data or its built pictures) and expects the check to name it; the untouched copy passes.
+
+Usage: python3 tools/story/test_check_stages.py
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import check_stages  # noqa: E402
+
+ASSETS = os.path.join(HERE, "..", "..", "assets")
+GENERATOR = os.path.join(HERE, "..", "gen", "story_stages.py")
+
+
+def move_target(src, tree):
+    edit_data(src, lambda d: d["images"]["left_leg"].update(at=[-116, -336]))
+
+
+def move_start(src, tree):
+    edit_data(src, lambda d: d["images"]["backbone"].update(starts=[[-520, 1230]]))
+
+
+def shrink_piece(src, tree):
+    magick(tree, "left_arm.png", "-gravity", "center", "-crop", "110x464+0+0", "+repage")
+
+
+def shift_result(src, tree):
+    magick(tree, "result.png", "-roll", "+4+0")
+
+
+def edit_data(src, change):
+    path = os.path.join(src, "p1", "_stage.json")
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    change(data)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f)
+
+
+def magick(tree, name, *ops):
+    path = os.path.join(tree, "p1", name)
+    subprocess.run([check_stages.stagelib.CONVERT, path, *ops, path], check=True)
+
+
+class CheckFindsFaults(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp()
+        cls.tree = os.path.join(cls.tmp, "built")
+        subprocess.run([sys.executable, GENERATOR, ASSETS, cls.tree], check=True,
+                       env=dict(os.environ, STORY_STAGES="1"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    def faults_after(self, damage):
+        case = tempfile.mkdtemp(dir=self.tmp)
+        src, tree = os.path.join(case, "src"), os.path.join(case, "tree")
+        shutil.copytree(os.path.join(ASSETS, "p1"), os.path.join(src, "p1"))
+        shutil.copytree(os.path.join(self.tree, "p1"), os.path.join(tree, "p1"))
+        if damage:
+            damage(src, tree)
+        return check_stages.check_stage(src, tree, 1)
+
+    def test_untouched_stage_passes(self):
+        self.assertEqual(self.faults_after(None), [])
+
+    def test_each_fault_is_named(self):
+        cases = [
+            (move_target, "p1/left_leg: only"),
+            (move_target, "silhouette pixels lie under no piece"),
+            (move_start, "p1/backbone: resting"),
+            (shrink_piece, "p1/left_arm: 110x464 is smaller"),
+            (shift_result, "differ from result.png"),
+        ]
+        for damage, expected in cases:
+            with self.subTest(damage=damage.__name__, expected=expected):
+                faults = self.faults_after(damage)
+                self.assertTrue(any(expected in f for f in faults), faults)
+
+
+if __name__ == "__main__":
+    unittest.main()
