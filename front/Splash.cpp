@@ -11,6 +11,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
 #include "front/firstSplash.h"
+#include "picture/PuzzlePickScene.h"
 #include "sound/soundController.h"
 #include "story/firstPuzzle.h"
 
@@ -96,7 +97,7 @@ bool Splash::init() {
     picture->setCallback([](eng::Widget*, eng::TouchEvent type) {
         if (type != eng::TouchEvent::Ended) return;
         soundController().doorOpen();
-        // The picture chooser, when it comes, is entered from here (slide in from the top, 0.5 s).
+        eng::Director::instance().replaceScene(PuzzlePickScene::createScene(), eng::Transition::slideFromTop(0.5));
     });
     addChild(picture, 3);
     auto* hop = new eng::MoveBy(1.0, {0, 15});

@@ -1,0 +1,43 @@
+// The picture puzzle tests' fixture: a fresh installation launched headless, the chooser or a puzzle
+// put on screen at once from stored settings, and the moves a child makes on a board.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "tests/game/GameTest.h"
+
+class PuzzleScene;
+class PuzzlePickScene;
+namespace eng {
+class Sprite;
+}
+
+class PictureTest : public GameTest {
+protected:
+    // Launches (the intro writes the first-start defaults), stores the picture, the difficulty (any
+    // values, also ones no chooser writes) and the language, then shows a new puzzle at once;
+    // `entered` is the virtual time it started running.
+    void openPuzzle(int picture, int difficulty, bool korean = false, const LaunchOptions& options = {});
+    void openChooser(bool korean = false);
+
+    PuzzleScene* puzzle() const;
+    PuzzlePickScene* chooser() const;
+    eng::Sprite* piece(int i) const;
+    // The centre of piece i's cell on the screen.
+    eng::Vec2 home(int i) const;
+    bool placed(int i) const;
+    // Drags piece i from its centre to `to` over a few frames and lets go (finger `id`).
+    void dragPiece(int i, eng::Vec2 to, int id = 0);
+    // Drags every loose piece onto its cell, the top-most first, then runs past the next check.
+    void solve();
+
+    // "op to transition duration" of each scene change since `since`.
+    std::vector<std::string> sceneChanges(double since) const;
+    int interstitials() const;
+    double now() const;
+    static std::string point(eng::Vec2 p);
+
+    double entered = 0;
+};
