@@ -6,10 +6,12 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/backends/sdl/GeometryClip.h"
+#include "engine/backends/sdl/QuadCopy.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SdlGraphics.h"
@@ -124,6 +126,46 @@ TEST(SdlGraphicsBeyondTheFrame, ClipsGeometryAndKeepsItsTextureInPlace) {
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
+}
+
+TEST(QuadCopy, RecognisesRectanglesAsTheRendererEmitsThem) {
+    // Corners bottom-left, bottom-right, top-right, top-left of a 40 x 20 picture centred on (100, 50),
+    // turned by `degrees` clockwise on screen (frame pixels, y down).
+    auto quad = [](double degrees, float skew) {
+        double a = degrees * M_PI / 180;
+        auto at = [&](float x, float y, float u, float v) {
+            float px = x + skew * y;
+            return Vertex{static_cast<float>(100 + px * std::cos(a) - y * std::sin(a)),
+                          static_cast<float>(50 + px * std::sin(a) + y * std::cos(a)), 10, 20, 30, 40, u, v};
+        };
+        return std::vector<Vertex>{at(-20, 10, 0, 1), at(20, 10, 1, 1), at(20, -10, 1, 0), at(-20, -10, 0, 0)};
+    };
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    eng::RectCopy copy;
+    for (double degrees : {0.0, 30.0, -90.0, 180.0}) {
+        auto v = quad(degrees, 0);
+        ASSERT_TRUE(eng::quadAsRectCopy(v.data(), indices, copy)) << degrees;
+        EXPECT_NEAR(copy.centerX, 100, 1e-3);
+        EXPECT_NEAR(copy.centerY, 50, 1e-3);
+        EXPECT_NEAR(copy.width, 40, 1e-3);
+        EXPECT_NEAR(copy.height, 20, 1e-3);
+        EXPECT_NEAR(std::remainder(copy.angle - degrees, 360.0), 0, 1e-3) << degrees;
+        EXPECT_FALSE(copy.flipVertical);
+        EXPECT_EQ(copy.a, 40);
+    }
+    auto mirrored = quad(0, 0);
+    for (Vertex& v : mirrored) v.v = 1 - v.v;
+    ASSERT_TRUE(eng::quadAsRectCopy(mirrored.data(), indices, copy));
+    EXPECT_TRUE(copy.flipVertical);
+    EXPECT_NEAR(copy.angle, 0, 1e-3) << "upside down: unturned, flipped";
+
+    auto skewed = quad(0, 0.5f);
+    EXPECT_FALSE(eng::quadAsRectCopy(skewed.data(), indices, copy));
+    auto tinted = quad(0, 0);
+    tinted[2].r = 99;
+    EXPECT_FALSE(eng::quadAsRectCopy(tinted.data(), indices, copy)) << "colours differ per corner";
+    const int other[6] = {0, 1, 2, 2, 3, 0};
+    EXPECT_FALSE(eng::quadAsRectCopy(quad(0, 0).data(), other, copy)) << "not the renderer's pattern";
 }
 
 TEST(GeometryClip, KeepsInsideTrianglesAndCutsTheRestToTheBounds) {

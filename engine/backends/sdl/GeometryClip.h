@@ -1,4 +1,4 @@
-// Clips triangles to a rectangle of the frame before they reach SDL. SDL's software rasteriser
+// Clips triangles to the drawable part of the frame before they reach SDL. SDL's software rasteriser
 // misplaces texture coordinates, and can write out of bounds, for triangles that reach beyond its
 // target, so nothing it draws may leave the frame.
 #pragma once

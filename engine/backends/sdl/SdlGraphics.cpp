@@ -1,4 +1,5 @@
-// SDL renderer implementation of the graphics device: one SDL_RenderGeometryRaw call per batch.
+// SDL renderer implementation of the graphics device: one SDL_RenderGeometryRaw call per batch (in
+// software frames, rectangles go as rotated copies, see SdlGraphics.h).
 #include "engine/backends/sdl/SdlGraphics.h"
 
 #include <SDL_image.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "engine/base/Log.h"
 
@@ -19,8 +21,13 @@ SdlTexture::~SdlTexture() {
 }
 
 SdlGraphics::SdlGraphics(SDL_Renderer* renderer, int frameWidth, int frameHeight, bool toWindow)
-    : renderer_(renderer), width_(frameWidth), height_(frameHeight) {
+    : renderer_(renderer),
+      width_(frameWidth),
+      height_(frameHeight),
+      drawable_(0, 0, static_cast<float>(frameWidth), static_cast<float>(frameHeight)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (toWindow) {
         target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
         ok_ = target_ && SDL_SetRenderTarget(renderer_, target_) == 0;
@@ -66,22 +73,62 @@ void SdlGraphics::clear(Color4B c) {
 void SdlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount) {
     if (vertexCount <= 0) return;
-    if (clipTriangles(vertices, vertexCount, indices, indexCount, Rect(0, 0, width_, height_), clipped_)) {
+    SDL_Texture* sdlTexture = texture ? static_cast<const SdlTexture*>(texture)->sdl() : nullptr;
+    if (!software_ || !sdlTexture) {
+        drawTriangles(sdlTexture, vertices, vertexCount, indices, indexCount);
+        return;
+    }
+    // Software rendering: rectangles as copies, whatever is left as clipped triangles, in order.
+    std::vector<int>& rest = pendingIndices_;
+    rest.clear();
+    RectCopy copy;
+    for (int i = 0; i + 2 < indexCount;) {
+        if (i + 5 < indexCount && quadAsRectCopy(vertices, indices + i, copy)) {
+            drawTriangles(sdlTexture, vertices, vertexCount, rest.data(), static_cast<int>(rest.size()));
+            rest.clear();
+            drawCopy(sdlTexture, texture->width(), texture->height(), copy);
+            i += 6;
+        } else {
+            rest.insert(rest.end(), indices + i, indices + i + 3);
+            i += 3;
+        }
+    }
+    drawTriangles(sdlTexture, vertices, vertexCount, rest.data(), static_cast<int>(rest.size()));
+}
+
+void SdlGraphics::drawCopy(SDL_Texture* texture, int textureWidth, int textureHeight, const RectCopy& c) {
+    SDL_Rect src{static_cast<int>(std::lround(c.u0 * textureWidth)), static_cast<int>(std::lround(c.v0 * textureHeight)),
+                 static_cast<int>(std::lround((c.u1 - c.u0) * textureWidth)),
+                 static_cast<int>(std::lround((c.v1 - c.v0) * textureHeight))};
+    if (src.w <= 0 || src.h <= 0) return;
+    SDL_FRect dst{c.centerX - c.width / 2, c.centerY - c.height / 2, c.width, c.height};
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_RenderCopyExF(renderer_, texture, &src, &dst, c.angle, nullptr,
+                      c.flipVertical ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+}
+
+void SdlGraphics::drawTriangles(SDL_Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                int indexCount) {
+    if (indexCount <= 0) return;
+    if (software_ && clipTriangles(vertices, vertexCount, indices, indexCount, drawable_, clipped_)) {
         if (clipped_.indices.empty()) return;
         vertices = clipped_.vertices.data();
         vertexCount = static_cast<int>(clipped_.vertices.size());
         indices = clipped_.indices.data();
         indexCount = static_cast<int>(clipped_.indices.size());
     }
-    SDL_Texture* sdlTexture = texture ? static_cast<const SdlTexture*>(texture)->sdl() : nullptr;
     const auto* bytes = reinterpret_cast<const char*>(vertices);
-    SDL_RenderGeometryRaw(renderer_, sdlTexture, reinterpret_cast<const float*>(bytes + offsetof(Vertex, x)),
+    SDL_RenderGeometryRaw(renderer_, texture, reinterpret_cast<const float*>(bytes + offsetof(Vertex, x)),
                           sizeof(Vertex), reinterpret_cast<const SDL_Color*>(bytes + offsetof(Vertex, r)),
                           sizeof(Vertex), reinterpret_cast<const float*>(bytes + offsetof(Vertex, u)),
                           sizeof(Vertex), vertexCount, indices, indexCount, sizeof(int));
 }
 
 void SdlGraphics::setClip(std::optional<Rect> pixels) {
+    drawable_ = Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_));
     if (!pixels) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -89,6 +136,13 @@ void SdlGraphics::setClip(std::optional<Rect> pixels) {
     int x0 = static_cast<int>(std::floor(pixels->minX())), y0 = static_cast<int>(std::floor(pixels->minY()));
     int x1 = static_cast<int>(std::ceil(pixels->maxX())), y1 = static_cast<int>(std::ceil(pixels->maxY()));
     SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    SDL_Rect frame{0, 0, width_, height_};
+    SDL_Rect visible;
+    if (SDL_IntersectRect(&rect, &frame, &visible))
+        drawable_ = Rect(static_cast<float>(visible.x), static_cast<float>(visible.y), static_cast<float>(visible.w),
+                         static_cast<float>(visible.h));
+    else
+        drawable_ = Rect();
     if (rect.w == 0 || rect.h == 0) rect = {-1, -1, 1, 1};  // nothing visible (an empty rect would disable clipping)
     SDL_RenderSetClipRect(renderer_, &rect);
 }

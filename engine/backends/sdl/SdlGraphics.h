@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/backends/sdl/GeometryClip.h"
+#include "engine/backends/sdl/QuadCopy.h"
 #include "engine/platform/GraphicsDevice.h"
 #include "engine/render/Texture.h"
 
@@ -47,11 +48,20 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
 
 private:
+    void drawTriangles(SDL_Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount);
+    void drawCopy(SDL_Texture* texture, int textureWidth, int textureHeight, const RectCopy& copy);
+
     SDL_Renderer* renderer_;
     int width_, height_;
     SDL_Texture* target_ = nullptr;  // windowed only
     bool ok_ = true;
-    ClippedGeometry clipped_;  // scratch for batches that reach beyond the frame
+    Rect drawable_;            // the frame, or the part of it inside the clip rectangle
+    ClippedGeometry clipped_;  // scratch for batches that reach beyond the drawable area
+    // SDL's software rasteriser misdraws, or crashes on, large pictures reaching past the frame, so
+    // software frames draw rectangles as copies and clip the other triangles themselves.
+    bool software_ = false;
+    std::vector<int> pendingIndices_;
 };
 
 }  // namespace eng

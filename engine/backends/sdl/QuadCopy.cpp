@@ -1,0 +1,57 @@
+// Rectangle detection for quads, in frame pixels.
+#include "engine/backends/sdl/QuadCopy.h"
+
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+bool sameColour(const Vertex& p, const Vertex& q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }
+
+}  // namespace
+
+bool quadAsRectCopy(const Vertex* vertices, const int* indices, RectCopy& out) {
+    if (indices[3] != indices[0] || indices[4] != indices[2]) return false;
+    const Vertex* corner[4] = {&vertices[indices[0]], &vertices[indices[1]], &vertices[indices[2]],
+                               &vertices[indices[5]]};
+    for (const Vertex* c : corner)
+        if (!sameColour(*c, *corner[0])) return false;
+
+    float u0 = corner[0]->u, u1 = u0, v0 = corner[0]->v, v1 = v0;
+    for (const Vertex* c : corner) {
+        u0 = std::fmin(u0, c->u), u1 = std::fmax(u1, c->u);
+        v0 = std::fmin(v0, c->v), v1 = std::fmax(v1, c->v);
+    }
+    if (u1 <= u0 || v1 <= v0) return false;
+    // The corners that show the texture's top-left (p), top-right (q) and bottom-left (s) pixels.
+    const Vertex *p = nullptr, *q = nullptr, *s = nullptr, *t = nullptr;
+    for (const Vertex* c : corner) {
+        bool left = c->u == u0, right = c->u == u1, top = c->v == v0, bottom = c->v == v1;
+        if (!(left || right) || !(top || bottom)) return false;
+        (left ? (top ? p : s) : (top ? q : t)) = c;
+    }
+    if (!p || !q || !s || !t) return false;
+
+    float ex = q->x - p->x, ey = q->y - p->y;  // along the texture's rows
+    float fx = s->x - p->x, fy = s->y - p->y;  // down the texture's columns
+    float w = std::hypot(ex, ey), h = std::hypot(fx, fy);
+    if (w < 1e-3f || h < 1e-3f) return false;
+    if (std::fabs(ex * fx + ey * fy) > 1e-3f * w * h) return false;  // skewed
+    if (std::fabs(p->x + ex + fx - t->x) > 0.05f || std::fabs(p->y + ey + fy - t->y) > 0.05f) return false;
+
+    double angle = std::atan2(ey, ex);
+    // The copy's own y axis, turned with it; the texture's columns run along it or against it.
+    double yx = -std::sin(angle), yy = std::cos(angle);
+    out.flipVertical = fx * yx + fy * yy < 0;
+    out.angle = angle * 180.0 / M_PI;
+    out.centerX = p->x + (ex + fx) / 2;
+    out.centerY = p->y + (ey + fy) / 2;
+    out.width = w;
+    out.height = h;
+    out.u0 = u0, out.v0 = v0, out.u1 = u1, out.v1 = v1;
+    out.r = p->r, out.g = p->g, out.b = p->b, out.a = p->a;
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,22 @@
+// Recognises a quad of the batch (two triangles a-b-c, a-c-d, as the renderer emits them) that is a
+// rectangle, rotated or not, showing an axis-aligned part of its texture in one colour: SDL's
+// software renderer draws such a quad robustly as a rotated copy, which its triangle rasteriser does
+// not do for large pictures.
+#pragma once
+
+#include "engine/platform/GraphicsDevice.h"
+
+namespace eng {
+
+struct RectCopy {
+    float centerX, centerY, width, height;  // frame pixels, before rotation
+    double angle;                           // degrees, clockwise on screen
+    bool flipVertical;
+    float u0, v0, u1, v1;  // the texture rectangle, 0..1
+    uint8_t r, g, b, a;
+};
+
+// `indices` points at the six indices of the two triangles.
+bool quadAsRectCopy(const Vertex* vertices, const int* indices, RectCopy& out);
+
+}  // namespace eng
