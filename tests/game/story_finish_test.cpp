@@ -38,7 +38,8 @@ TEST_F(Ending, PansTheFirstPictureWithMusicFromThreeSecondsThenShowsTheButton) {
 
     run("tap 540 960");
     runUntil(entered + 8);
-    EXPECT_NEAR(picture(1)["position"][0].asNumber(), (1080 - width) / 2, 3) << "halfway through the pan, within a frame";
+    const double frameOfPan = 3.1416 / 2 * (width - 1080) / 10 / 60;  // the sine ease's top speed
+    EXPECT_NEAR(picture(1)["position"][0].asNumber(), (1080 - width) / 2, 1.2 * frameOfPan) << "halfway, within a frame";
     runUntil(entered + 13.05);
     EXPECT_NEAR(picture(1)["position"][0].asNumber(), 1080 - width, 0.5) << "its right edge on the screen's";
     runUntil(entered + 14.9);

@@ -24,6 +24,8 @@ struct Scene {
     StoryTest::SceneFactory factory;
 };
 
+void PrintTo(const Scene& s, std::ostream* out) { *out << s.name; }
+
 class Monkey : public StoryTest, public ::testing::WithParamInterface<Scene> {
 protected:
     void touch(eng::TouchPhase phase, int finger, eng::Vec2 at) {

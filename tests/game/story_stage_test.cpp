@@ -41,6 +41,8 @@ const StageCase stages[] = {
     {6, &sixthPuzzle::createScene, "sixthPuzzle", {217, 111, 247}, 5, false, {0, 5}, 4, "finish", 2.5},
 };
 
+void PrintTo(const StageCase& c, std::ostream* out) { *out << c.cls; }
+
 class Stage : public StoryTest, public ::testing::WithParamInterface<StageCase> {};
 
 TEST_P(Stage, CompletesWithItsOwnPartsThenShowsItsRobotWithFireAndLeadsOn) {
