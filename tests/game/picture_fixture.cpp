@@ -113,7 +113,7 @@ void PictureTest::solve() {
         dragPiece(top, home(top));
         moved[top] = true;
     }
-    run("wait 0.2");
+    runUntil(std::max(now(), entered + 1.1) + 0.15);
 }
 
 std::vector<std::string> PictureTest::sceneChanges(double since) const {

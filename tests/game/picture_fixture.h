@@ -34,7 +34,8 @@ protected:
     void pressPiece(int i, int id = 0);
     void moveFinger(eng::Vec2 to, int id = 0);
     void dragPiece(int i, eng::Vec2 to, int id = 0);
-    // Drags every loose piece onto its cell, the top-most first, then runs past the next check.
+    // Drags every loose piece onto its cell, the top-most first, then runs past the next check
+    // (and the first one).
     void solve();
 
     // "op to transition duration" of each scene change since `since`.
