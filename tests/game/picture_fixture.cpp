@@ -1,6 +1,8 @@
 // The picture puzzle tests' fixture.
 #include "tests/game/picture_fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/director/Director.h"
@@ -59,11 +61,43 @@ eng::Vec2 PictureTest::home(int i) const {
 
 bool PictureTest::placed(int i) const { return piece(i)->userValue() != 0; }
 
+eng::Vec2 PictureTest::grabPoint(int i) const {
+    // Loose pieces drawn after piece i lie on top of it and would take the touch first.
+    std::vector<eng::Rect> above;
+    bool after = false;
+    for (const eng::Node* child : puzzle()->children()) {
+        if (child == piece(i)) after = true;
+        else if (after && eng::Director::instance().touches().countFor(child) > 0) above.push_back(child->boundingBox());
+    }
+    // The centre first, then rings of points farther out.
+    const eng::Rect box = piece(i)->boundingBox();
+    for (int ring = 0; ring <= 3; ++ring)
+        for (int dx = -ring; dx <= ring; ++dx)
+            for (int dy = -ring; dy <= ring; ++dy) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+                const eng::Vec2 p(box.midX() + box.size.width * dx / 8, box.midY() + box.size.height * dy / 8);
+                bool covered = false;
+                for (const eng::Rect& r : above) covered = covered || r.containsPoint(p);
+                if (!covered) return p;
+            }
+    ADD_FAILURE() << "piece " << i << " is covered by the pieces above it";
+    return box.origin;
+}
+
+void PictureTest::pressPiece(int i, int id) {
+    run("down " + point(grabPoint(i)) + " " + std::to_string(id) + "\nframes 1");
+    EXPECT_EQ(piece(i)->localZOrder(), 3) << "piece " << i << " was not taken";
+}
+
+void PictureTest::moveFinger(eng::Vec2 to, int id) {
+    run("move " + point(to) + " " + std::to_string(id) + "\nframes 1");
+}
+
 void PictureTest::dragPiece(int i, eng::Vec2 to, int id) {
-    const eng::Vec2 from = piece(i)->position();
-    const std::string finger = " " + std::to_string(id) + "\nframes 1\n";
-    run("down " + point(from) + finger + "move " + point((from + to) * 0.5f) + finger + "move " + point(to) + finger +
-        "up " + point(to) + finger);
+    pressPiece(i, id);
+    moveFinger((piece(i)->position() + to) * 0.5f, id);
+    moveFinger(to, id);
+    run("up " + point(to) + " " + std::to_string(id) + "\nframes 1");
 }
 
 void PictureTest::solve() {
@@ -79,7 +113,7 @@ void PictureTest::solve() {
         dragPiece(top, home(top));
         moved[top] = true;
     }
-    run("wait 0.2");
+    runUntil(std::max(now(), entered + 1.1) + 0.15);
 }
 
 std::vector<std::string> PictureTest::sceneChanges(double since) const {

@@ -28,9 +28,14 @@ protected:
     // The centre of piece i's cell on the screen.
     eng::Vec2 home(int i) const;
     bool placed(int i) const;
-    // Drags piece i from its centre to `to` over a few frames and lets go (finger `id`).
+    // A point on piece i where no loose piece lies above it.
+    eng::Vec2 grabPoint(int i) const;
+    // Puts finger `id` down on piece i (which must take it), moves the finger, drags and lets go.
+    void pressPiece(int i, int id = 0);
+    void moveFinger(eng::Vec2 to, int id = 0);
     void dragPiece(int i, eng::Vec2 to, int id = 0);
-    // Drags every loose piece onto its cell, the top-most first, then runs past the next check.
+    // Drags every loose piece onto its cell, the top-most first, then runs past the next check
+    // (and the first one).
     void solve();
 
     // "op to transition duration" of each scene change since `since`.

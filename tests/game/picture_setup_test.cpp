@@ -19,6 +19,8 @@ struct GridCase {
     int picture, columns, rows;
 };
 
+void PrintTo(const GridCase& c, std::ostream* out) { *out << c.stored << " " << c.difficulty; }
+
 class Grid : public PictureTest, public ::testing::WithParamInterface<GridCase> {};
 
 TEST_P(Grid, CutsThePictureIntoItsGridInReadingOrder) {
