@@ -135,14 +135,20 @@ TEST_F(Title, OpeningButtonReplaysTheIntroOnThePressOncePerTouch) {
     EXPECT_EQ(screen()["class"].asString(), "firstSplash");
 }
 
-TEST_F(Title, PicturePuzzleButtonPlaysTheDoorOnRelease) {
+TEST_F(Title, PicturePuzzleButtonOpensTheChooserOnRelease) {
     openTitle();
     const eng::Vec2 at = centre(onScreen(image("splash/puzzle-en.png")));
     const double before = host->virtualTime();
     press(at);
     EXPECT_TRUE(audio(before).empty()) << "nothing on the press";
+    EXPECT_TRUE(events("scene", before).empty());
     release(at);
-    EXPECT_EQ(audio(before), std::vector<std::string>{"effect sound/door.mp3"});
+    EXPECT_EQ(audio(before).front(), "effect sound/door.mp3");
+    std::vector<eng::Json> changes = events("scene", before);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0]["to"].asString(), "PuzzlePickScene");
+    EXPECT_EQ(changes[0]["transition"].asString(), "slideFromTop");
+    EXPECT_DOUBLE_EQ(changes[0]["duration"].asNumber(), 0.5);
 }
 
 TEST_F(Title, StartButtonActsOnReleaseAndDisablesItself) {
