@@ -1,6 +1,7 @@
 // The graphics device over an SDL renderer. Every frame is drawn into a target of the frame size: the
 // renderer's own surface (headless, software) or a target texture that present() shows scaled to fit
-// the window (windowed, hardware).
+// the window (windowed, hardware). Between frames the window is the renderer's target, so SDL reports
+// pointer and finger positions in plain window coordinates.
 #pragma once
 
 #include <SDL.h>
@@ -51,6 +52,7 @@ private:
     void drawTriangles(SDL_Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount);
     void drawCopy(SDL_Texture* texture, int textureWidth, int textureHeight, const RectCopy& copy);
+    void useFrameTarget();
 
     SDL_Renderer* renderer_;
     int width_, height_;
