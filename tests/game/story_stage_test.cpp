@@ -100,6 +100,36 @@ INSTANTIATE_TEST_SUITE_P(AllSix, Stage, ::testing::ValuesIn(stages),
 
 class Stages : public StoryTest {};
 
+struct Screen {
+    const char* name;
+    eng::Size frame;
+    float W;
+};
+
+void PrintTo(const Screen& s, std::ostream* out) { *out << s.name; }
+
+class OnScreen : public StoryTest, public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(OnScreen, TheStageStaysCentredAndItsPartsFollowTheFinger) {
+    const Screen& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(&thirdPuzzle::createScene, {c.frame}));
+    const float cx = c.W / 2;
+    EXPECT_FALSE(nodeAt("p3/robot.png", {cx, 710}).isNull()) << "the outline";
+    const eng::Json bar = node([](const eng::Json& n) { return n["type"].asString() == "Layout" && n["z"].asNumber() == 1; });
+    EXPECT_EQ(vec(bar["position"]), eng::Vec2(cx, 1920 - 205));
+    ASSERT_EQ(pieces().size(), 3u);
+    EXPECT_EQ(pieces()[0]->start(), eng::Vec2(cx - 170, 290)) << "absolute heights keep their distance from the bottom";
+    EXPECT_EQ(pieces()[0]->getPartnerPuzzle()->position(), eng::Vec2(cx + 116, 960 - 84));
+    openDoor();
+    placeAll();
+    EXPECT_EQ(placed(), 3) << "drags through the screen's own scale place every part";
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneTabletTall, OnScreen,
+                         ::testing::Values(Screen{"phone", {1080, 1920}, 1080}, Screen{"tablet", {1536, 2048}, 1440},
+                                           Screen{"tall", {1080, 2160}, 1080}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+
 TEST_F(Stages, StageTwoDrawsWhichArmAndHandPartsAreAlreadyInPlace) {
     ASSERT_NO_FATAL_FAILURE(open(&secondPuzzle::createScene));
     const float cx = 540, cy = 960;

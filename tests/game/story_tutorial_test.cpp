@@ -25,6 +25,7 @@ TEST_F(Tutorial, ShowsOnceAHandGlidingFromTheRightArmToItsPlace) {
     EXPECT_EQ(shown["z"].asNumber(), 9);
     EXPECT_EQ(shown["backgroundOpacity"].asNumber(), 51);
     EXPECT_EQ(vec(shown["size"]), eng::Vec2(1080, 1920));
+    EXPECT_EQ(shown["box"].dump(), "[0,0,1080,1920]") << "covering the screen from its bottom-left corner";
 
     const eng::Vec2 P(540 + 355, 330), T(540 + 167, 960 - 15);
     const eng::Json* line = find(shown, image("line.png"));
