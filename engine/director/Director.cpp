@@ -269,14 +269,18 @@ void Director::cancelDestroy(Node* node) {
 
 void Director::destroyPending() {
     auto& doomed = impl_->doomed;
+    bool sceneGone = false;
     while (!doomed.empty()) {
         std::vector<Node*> batch;
         batch.swap(doomed);
         for (Node* node : batch) {
             node->pendingDestroy_ = false;
+            sceneGone = sceneGone || dynamic_cast<Scene*>(node);
             delete node;
         }
     }
+    // A screen that goes takes its pictures along: memory holds only what the live scenes show.
+    if (sceneGone) textures_.removeUnused();
 }
 
 void Director::reset() {

@@ -143,6 +143,18 @@ TEST_F(RenderTest, TexturesAreDecodedOnceAndShared) {
     EXPECT_FALSE(director.textures().contains("a.png"));
 }
 
+TEST_F(RenderTest, ADestroyedSceneReleasesThePicturesOnlyItShowed) {
+    scene->addChild(new Sprite("a.png"));
+    scene->addChild(new Sprite("b.png"));
+    auto* next = new Scene;
+    next->addChild(new Sprite("b.png"));
+    director.replaceScene(next);
+    director.tick(1.0 / 60);
+    EXPECT_FALSE(director.textures().contains("a.png"));
+    EXPECT_TRUE(director.textures().contains("b.png")) << "still shown by the new scene, not decoded again";
+    EXPECT_EQ(engine.graphics.decodeCount("b.png"), 1);
+}
+
 TEST_F(RenderTest, MissingImageIsLoggedOnceAndDrawsNothing) {
     scene->addChild(new Sprite("lost/one.png"));
     auto* again = static_cast<Sprite*>(scene->addChild(new Sprite("lost/one.png")));
