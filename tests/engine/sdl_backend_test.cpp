@@ -128,6 +128,34 @@ TEST(SdlGraphicsBeyondTheFrame, ClipsGeometryAndKeepsItsTextureInPlace) {
     SDL_FreeSurface(surface);
 }
 
+TEST(SdlGraphicsFullFrame, FillsReachEveryCornerOfATabletFrame) {
+    // A layer's fill over a whole 1536 x 2048 frame, in the renderer's corner order, its left edge a
+    // rounding error beyond the frame as the tablet's view gives it: drawn as clipped triangles, SDL's
+    // software renderer left out the lower-right half.
+    const int fw = 1536, fh = 2048;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, fw, fh, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        eng::SdlGraphics graphics(renderer, fw, fh, false);
+        graphics.clear({0, 0, 0, 255});
+        const float left = -6.1e-5f;
+        Vertex v[4] = {{left, float(fh), 200, 0, 0, 255, 0, 0},
+                       {float(fw), float(fh), 200, 0, 0, 255, 0, 0},
+                       {float(fw), 0, 200, 0, 0, 255, 0, 0},
+                       {left, 0, 200, 0, 0, 255, 0, 0}};
+        int indices[6] = {0, 1, 2, 0, 2, 3};
+        graphics.drawGeometry(nullptr, v, 4, indices, 6);
+        Image frame = graphics.readFrame();
+        for (auto [x, y] : {std::pair{1, 1}, {fw - 2, 1}, {1, fh - 2}, {fw - 2, fh - 2}, {1200, 1500}}) {
+            const uint8_t* p = &frame.pixels[(size_t(y) * fw + x) * 4];
+            EXPECT_EQ(p[0], 200) << x << "," << y;
+        }
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+
 TEST(QuadCopy, RecognisesRectanglesAsTheRendererEmitsThem) {
     // Corners bottom-left, bottom-right, top-right, top-left of a 40 x 20 picture centred on (100, 50),
     // turned by `degrees` clockwise on screen (frame pixels, y down).
@@ -166,6 +194,12 @@ TEST(QuadCopy, RecognisesRectanglesAsTheRendererEmitsThem) {
     EXPECT_FALSE(eng::quadAsRectCopy(tinted.data(), indices, copy)) << "colours differ per corner";
     const int other[6] = {0, 1, 2, 2, 3, 0};
     EXPECT_FALSE(eng::quadAsRectCopy(quad(0, 0).data(), other, copy)) << "not the renderer's pattern";
+
+    eng::RectFill fill;
+    ASSERT_TRUE(eng::quadAsRectFill(quad(0, 0).data(), indices, fill));
+    EXPECT_NEAR(fill.x0, 80, 1e-3);
+    EXPECT_NEAR(fill.y1, 60, 1e-3);
+    EXPECT_FALSE(eng::quadAsRectFill(quad(30, 0).data(), indices, fill)) << "a turned fill stays triangles";
 }
 
 TEST(GeometryClip, KeepsInsideTrianglesAndCutsTheRestToTheBounds) {

@@ -11,6 +11,26 @@ bool sameColour(const Vertex& p, const Vertex& q) { return p.r == q.r && p.g == 
 
 }  // namespace
 
+bool quadAsRectFill(const Vertex* vertices, const int* indices, RectFill& out) {
+    if (indices[3] != indices[0] || indices[4] != indices[2]) return false;
+    const Vertex* corner[4] = {&vertices[indices[0]], &vertices[indices[1]], &vertices[indices[2]],
+                               &vertices[indices[5]]};
+    float x0 = corner[0]->x, x1 = x0, y0 = corner[0]->y, y1 = y0;
+    for (const Vertex* c : corner) {
+        if (!sameColour(*c, *corner[0])) return false;
+        x0 = std::fmin(x0, c->x), x1 = std::fmax(x1, c->x);
+        y0 = std::fmin(y0, c->y), y1 = std::fmax(y1, c->y);
+    }
+    // Opposite corners (a and c, b and d) must be opposite corners of the box.
+    auto onCorner = [&](const Vertex* c) { return (c->x == x0 || c->x == x1) && (c->y == y0 || c->y == y1); };
+    for (const Vertex* c : corner)
+        if (!onCorner(c)) return false;
+    if (corner[0]->x == corner[2]->x || corner[0]->y == corner[2]->y) return false;
+    if (corner[1]->x == corner[3]->x || corner[1]->y == corner[3]->y) return false;
+    out = {x0, y0, x1, y1, corner[0]->r, corner[0]->g, corner[0]->b, corner[0]->a};
+    return true;
+}
+
 bool quadAsRectCopy(const Vertex* vertices, const int* indices, RectCopy& out) {
     if (indices[3] != indices[0] || indices[4] != indices[2]) return false;
     const Vertex* corner[4] = {&vertices[indices[0]], &vertices[indices[1]], &vertices[indices[2]],

@@ -1,7 +1,7 @@
 // Recognises a quad of the batch (two triangles a-b-c, a-c-d, as the renderer emits them) that is a
-// rectangle, rotated or not, showing an axis-aligned part of its texture in one colour: SDL's
-// software renderer draws such a quad robustly as a rotated copy, which its triangle rasteriser does
-// not do for large pictures.
+// rectangle showing an axis-aligned part of its texture in one colour, or an unturned rectangle of
+// one colour: SDL's software renderer draws those robustly as a rotated copy or a filled rectangle,
+// which its triangle rasteriser does not do for large pictures and full-frame fills.
 #pragma once
 
 #include "engine/platform/GraphicsDevice.h"
@@ -18,5 +18,12 @@ struct RectCopy {
 
 // `indices` points at the six indices of the two triangles.
 bool quadAsRectCopy(const Vertex* vertices, const int* indices, RectCopy& out);
+
+// An unturned rectangle of one colour (an untextured fill): its corners from (x0, y0) to (x1, y1).
+struct RectFill {
+    float x0, y0, x1, y1;
+    uint8_t r, g, b, a;
+};
+bool quadAsRectFill(const Vertex* vertices, const int* indices, RectFill& out);
 
 }  // namespace eng

@@ -80,19 +80,23 @@ void SdlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, i
     if (vertexCount <= 0) return;
     useFrameTarget();
     SDL_Texture* sdlTexture = texture ? static_cast<const SdlTexture*>(texture)->sdl() : nullptr;
-    if (!software_ || !sdlTexture) {
+    if (!software_) {
         drawTriangles(sdlTexture, vertices, vertexCount, indices, indexCount);
         return;
     }
-    // Software rendering: rectangles as copies, whatever is left as clipped triangles, in order.
+    // Software rendering: rectangles as copies or fills, whatever is left as clipped triangles, in order.
     std::vector<int>& rest = pendingIndices_;
     rest.clear();
     RectCopy copy;
+    RectFill fill;
     for (int i = 0; i + 2 < indexCount;) {
-        if (i + 5 < indexCount && quadAsRectCopy(vertices, indices + i, copy)) {
+        const bool asCopy = sdlTexture && i + 5 < indexCount && quadAsRectCopy(vertices, indices + i, copy);
+        const bool asFill = !sdlTexture && i + 5 < indexCount && quadAsRectFill(vertices, indices + i, fill);
+        if (asCopy || asFill) {
             drawTriangles(sdlTexture, vertices, vertexCount, rest.data(), static_cast<int>(rest.size()));
             rest.clear();
-            drawCopy(sdlTexture, texture->width(), texture->height(), copy);
+            if (asCopy) drawCopy(sdlTexture, texture->width(), texture->height(), copy);
+            else drawFill(fill);
             i += 6;
         } else {
             rest.insert(rest.end(), indices + i, indices + i + 3);
@@ -116,6 +120,12 @@ void SdlGraphics::drawCopy(SDL_Texture* texture, int textureWidth, int textureHe
     SDL_SetTextureAlphaMod(texture, 255);
 }
 
+void SdlGraphics::drawFill(const RectFill& f) {
+    SDL_FRect rect{f.x0, f.y0, f.x1 - f.x0, f.y1 - f.y0};
+    SDL_SetRenderDrawColor(renderer_, f.r, f.g, f.b, f.a);
+    SDL_RenderFillRectF(renderer_, &rect);
+}
+
 void SdlGraphics::drawTriangles(SDL_Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                 int indexCount) {
     if (indexCount <= 0) return;
@@ -127,10 +137,19 @@ void SdlGraphics::drawTriangles(SDL_Texture* texture, const Vertex* vertices, in
         indexCount = static_cast<int>(clipped_.indices.size());
     }
     const auto* bytes = reinterpret_cast<const char*>(vertices);
-    SDL_RenderGeometryRaw(renderer_, texture, reinterpret_cast<const float*>(bytes + offsetof(Vertex, x)),
-                          sizeof(Vertex), reinterpret_cast<const SDL_Color*>(bytes + offsetof(Vertex, r)),
-                          sizeof(Vertex), reinterpret_cast<const float*>(bytes + offsetof(Vertex, u)),
-                          sizeof(Vertex), vertexCount, indices, indexCount, sizeof(int));
+    auto submit = [&](const int* first, int count) {
+        SDL_RenderGeometryRaw(renderer_, texture, reinterpret_cast<const float*>(bytes + offsetof(Vertex, x)),
+                              sizeof(Vertex), reinterpret_cast<const SDL_Color*>(bytes + offsetof(Vertex, r)),
+                              sizeof(Vertex), reinterpret_cast<const float*>(bytes + offsetof(Vertex, u)),
+                              sizeof(Vertex), vertexCount, first, count, sizeof(int));
+    };
+    if (!software_) {
+        submit(indices, indexCount);
+        return;
+    }
+    // One triangle a call: given two triangles that share an edge, SDL's software renderer takes them
+    // for a rectangle, and draws the wrong one when they are not.
+    for (int i = 0; i + 2 < indexCount; i += 3) submit(indices + i, 3);
 }
 
 void SdlGraphics::setClip(std::optional<Rect> pixels) {

@@ -52,6 +52,7 @@ private:
     void drawTriangles(SDL_Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount);
     void drawCopy(SDL_Texture* texture, int textureWidth, int textureHeight, const RectCopy& copy);
+    void drawFill(const RectFill& fill);
     void useFrameTarget();
 
     SDL_Renderer* renderer_;
@@ -61,7 +62,7 @@ private:
     Rect drawable_;            // the frame, or the part of it inside the clip rectangle
     ClippedGeometry clipped_;  // scratch for batches that reach beyond the drawable area
     // SDL's software rasteriser misdraws, or crashes on, large pictures reaching past the frame, so
-    // software frames draw rectangles as copies and clip the other triangles themselves.
+    // software frames draw rectangles as copies or fills and clip the other triangles themselves.
     bool software_ = false;
     std::vector<int> pendingIndices_;
 };
