@@ -231,10 +231,12 @@ void PuzzleScene::checkPuzzlePosition(float) {
         piece->setPosition(target);
         piece->setUserValue(1);
         piece->setLocalZOrder(1);
-        piece->childByName("shadow")->setVisible(false);
-        // The finger that may still hold it no longer reaches it; the next touch may take another piece.
+        // Its shadow shows while a finger holds it. That finger no longer reaches it, so the next touch
+        // may take another piece; a piece snapping while another one is held leaves that hold alone.
+        eng::Node* shadow = piece->childByName("shadow");
+        if (shadow->isVisible()) pieceHeld = false;
+        shadow->setVisible(false);
         eng::Director::instance().touches().removeAllFor(piece);
-        pieceHeld = false;
         ++placedCount;
         soundController().puzzleClick();
         addStarBurst(piece);
