@@ -1,0 +1,47 @@
+// A launched game on a fresh data folder, headless, for the whole-game benchmarks.
+#pragma once
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/NativeEntry.h"
+#include "engine/app/Application.h"
+#include "engine/backends/sdl/Host.h"
+#include "engine/backends/sdl/SdlGraphics.h"
+
+class BenchGame {
+public:
+    BenchGame() {
+        char pattern[] = "/tmp/brasslo-bench-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        eng::HostOptions options;
+        options.dataDir = dir_;
+        options.assetsDir = BRASSLO_BENCH_ASSETS;
+        options.seed = 1;
+        host_ = std::make_unique<eng::Host>(options);
+        if (!eng::Application::instance()) nativeEntry();
+        ok_ = host_->start() && host_->launch();
+    }
+    ~BenchGame() {
+        host_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    bool ok() const { return ok_; }
+    eng::Host& host() { return *host_; }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) host_->runFrame();
+    }
+    void render() {
+        host_->renderFrame();
+        SDL_RenderFlush(host_->graphics().renderer());
+    }
+
+private:
+    std::string dir_;
+    std::unique_ptr<eng::Host> host_;
+    bool ok_ = false;
+};
