@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "bench/BenchGame.h"
 #include "bench/Offscreen.h"
@@ -110,13 +111,13 @@ void BM_ScrollingChooserRender(benchmark::State& state) {
     }
 }
 
-// Every picture at every difficulty in turn, each completed and drawn: memory must not grow with
-// the boards played.
+// Every picture at every difficulty in turn, each completed and drawn. The texture cache keeps each
+// picture once it has been seen, so memory may rise over the first 15 boards; after that it must
+// stay flat however many boards are played.
 void BM_AllBoardsMemory(benchmark::State& state) {
     for (auto _ : state) {
         BenchGame game;
-        double first = 0, last = 0;
-        int boards = 0;
+        std::vector<double> rss;
         for (int difficulty = 0; difficulty < 3; ++difficulty)
             for (int picture = 1; picture <= 15; ++picture) {
                 PuzzleScene* board = openBoard(game, picture, difficulty);
@@ -125,18 +126,28 @@ void BM_AllBoardsMemory(benchmark::State& state) {
                 complete(game, board);
                 game.frames(kSecond);
                 game.render();
-                (++boards == 1 ? first : last) = rssMegabytes();
+                rss.push_back(rssMegabytes());
             }
-        state.counters["rss_after_board_1_MB"] = first;
-        state.counters["rss_after_board_45_MB"] = last;
-        state.counters["growth_per_board_MB"] = (last - first) / (boards - 1);
+        state.counters["rss_board_1_MB"] = rss[0];
+        state.counters["rss_board_15_MB"] = rss[14];
+        state.counters["rss_board_45_MB"] = rss[44];
+        state.counters["growth_per_board_after_15_MB"] = (rss[44] - rss[14]) / 30;
     }
     state.counters["peak_rss_MB"] = peakRssMegabytes();
+}
+
+// One pass of the periodic check over the 40 loose pieces of the heaviest board.
+void BM_HeaviestBoardCheckPass(benchmark::State& state) {
+    BenchGame game;
+    PuzzleScene* board = openBoard(game, 13, 2);
+    for (auto _ : state) board->checkPuzzlePosition(0.1f);
+    if (board->getPlacedCount() != 0) state.SkipWithError("a piece snapped: the pass measured is not the common one");
 }
 
 }  // namespace
 
 BENCHMARK(BM_HeaviestBoardUpdate)->ArgName("completed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeaviestBoardCheckPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeaviestBoardRender)->ArgName("completed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollingChooserUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollingChooserRender)->Unit(benchmark::kMillisecond);
