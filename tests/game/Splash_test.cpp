@@ -140,7 +140,8 @@ TEST_F(Title, PicturePuzzleButtonPlaysTheDoorOnRelease) {
     press(at);
     EXPECT_TRUE(audio(before).empty()) << "nothing on the press";
     release(at);
-    EXPECT_EQ(audio(before), std::vector<std::string>{"effect sound/door.mp3"});
+    EXPECT_EQ(audio(before), (std::vector<std::string>{"effect sound/door.mp3", "music sound/back2.mp3"}))
+        << "the door, then the chooser's music";
 }
 
 TEST_F(Title, StartButtonActsOnReleaseAndDisablesItself) {
