@@ -1,9 +1,11 @@
-// A launched game on a fresh data folder, headless, for the whole-game benchmarks.
+// A launched game on a fresh data folder, headless, for the whole-game benchmarks. The asset tree is
+// the build's, or $BRASSLO_ASSETS.
 #pragma once
 
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,20 +15,21 @@
 #include "engine/backends/sdl/Host.h"
 #include "engine/backends/sdl/SdlGraphics.h"
 
-class BenchGame {
+class Game {
 public:
-    BenchGame() {
+    Game() {
         char pattern[] = "/tmp/brasslo-bench-XXXXXX";
         dir_ = mkdtemp(pattern);
         eng::HostOptions options;
         options.dataDir = dir_;
-        options.assetsDir = BRASSLO_BENCH_ASSETS;
+        const char* assets = std::getenv("BRASSLO_ASSETS");
+        options.assetsDir = assets ? assets : BRASSLO_BENCH_ASSETS;
         options.seed = 1;
         host_ = std::make_unique<eng::Host>(options);
         if (!eng::Application::instance()) nativeEntry();
         ok_ = host_->start() && host_->launch();
     }
-    ~BenchGame() {
+    ~Game() {
         host_.reset();
         std::filesystem::remove_all(dir_);
     }

@@ -1,8 +1,14 @@
 // Whole-game figures, headless: launch to the first rendered frame of the intro (the host's start-up
 // and the preload of the whole sound catalogue included), the update and the software render of one
-// intro frame, and peak resident memory after the preload.
+// intro frame, and peak resident memory after the preload. The asset tree is the build's, or
+// $BRASSLO_ASSETS.
 #include <benchmark/benchmark.h>
+#include <SDL.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "bench/BenchGame.h"
@@ -12,8 +18,11 @@ namespace {
 
 void BM_LaunchToFirstIntroFrame(benchmark::State& state) {
     for (auto _ : state) {
-        auto game = std::make_unique<BenchGame>();
-        if (!game->ok()) state.SkipWithError("the game did not launch");
+        auto game = std::make_unique<Game>();
+        if (!game->ok()) {
+            state.SkipWithError("the game did not launch");
+            break;
+        }
         game->frames(1);
         game->render();
         state.PauseTiming();  // tear-down is not part of a launch
@@ -23,22 +32,23 @@ void BM_LaunchToFirstIntroFrame(benchmark::State& state) {
     state.counters["peak_rss_MB"] = peakRssMegabytes();
 }
 
+// One iteration updates the first 15 s of a fresh intro (it hands over at 17.8 s); the time reported
+// is per frame.
 void BM_IntroFrameUpdate(benchmark::State& state) {
-    auto game = std::make_unique<BenchGame>();
-    int frames = 0;
+    constexpr int kFrames = 60 * 15;
     for (auto _ : state) {
-        game->host().runFrame();
-        if (++frames == 60 * 15) {  // stay inside the intro's timeline (it hands over at 17.8 s)
-            state.PauseTiming();
-            game = std::make_unique<BenchGame>();
-            frames = 0;
-            state.ResumeTiming();
-        }
+        Game game;
+        if (!game.ok()) return state.SkipWithError("the game did not launch");
+        auto start = std::chrono::steady_clock::now();
+        game.frames(kFrames);
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count() / kFrames);
     }
 }
 
 void BM_IntroFrameRender(benchmark::State& state) {
-    BenchGame game;
+    Game game;
+    if (!game.ok()) return state.SkipWithError("the game did not launch");
     game.frames(60 * 3);
     for (auto _ : state) game.render();
 }
@@ -46,7 +56,7 @@ void BM_IntroFrameRender(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LaunchToFirstIntroFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_IntroFrameUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntroFrameUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_IntroFrameRender)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

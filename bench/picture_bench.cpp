@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/BenchGame.h"
+#include "bench/Game.h"
 #include "bench/Offscreen.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -29,7 +29,7 @@ double rssMegabytes() {
 
 eng::Node* runningLayer() { return eng::Director::instance().runningScene()->children()[0]; }
 
-PuzzleScene* openBoard(BenchGame& game, int picture, int difficulty) {
+PuzzleScene* openBoard(Game& game, int picture, int difficulty) {
     eng::Settings::instance().setInt("puzzleSceneIdx", picture);
     eng::Settings::instance().setInt("puzzleDifficulty", difficulty);
     eng::Director::instance().replaceScene(PuzzleScene::createScene());
@@ -38,7 +38,7 @@ PuzzleScene* openBoard(BenchGame& game, int picture, int difficulty) {
 }
 
 // Puts every piece on its cell and runs until the check has completed the board.
-void complete(BenchGame& game, PuzzleScene* board) {
+void complete(Game& game, PuzzleScene* board) {
     for (size_t i = 0; i < board->getPieces().size(); ++i) {
         eng::Sprite* piece = board->getPieces()[i];
         const eng::Sprite* cell = board->getCells()[i];
@@ -49,8 +49,8 @@ void complete(BenchGame& game, PuzzleScene* board) {
 }
 
 // The heaviest board, in play (checked every 0.1 s) or completed with the rain well under way.
-std::unique_ptr<BenchGame> heaviestBoard(bool completed) {
-    auto game = std::make_unique<BenchGame>();
+std::unique_ptr<Game> heaviestBoard(bool completed) {
+    auto game = std::make_unique<Game>();
     PuzzleScene* board = openBoard(*game, 13, 2);
     game->frames(kSecond + 10);
     if (completed) {
@@ -77,8 +77,8 @@ void BM_HeaviestBoardRender(benchmark::State& state) {
 }
 
 // The chooser with its list gliding from top to bottom and back, 3 s each way.
-std::unique_ptr<BenchGame> scrollingChooser(eng::ScrollView*& list) {
-    auto game = std::make_unique<BenchGame>();
+std::unique_ptr<Game> scrollingChooser(eng::ScrollView*& list) {
+    auto game = std::make_unique<Game>();
     eng::Director::instance().replaceScene(PuzzlePickScene::createScene());
     game->frames(2);
     for (eng::Node* child : runningLayer()->children())
@@ -116,7 +116,7 @@ void BM_ScrollingChooserRender(benchmark::State& state) {
 // stay flat however many boards are played.
 void BM_AllBoardsMemory(benchmark::State& state) {
     for (auto _ : state) {
-        BenchGame game;
+        Game game;
         std::vector<double> rss;
         for (int difficulty = 0; difficulty < 3; ++difficulty)
             for (int picture = 1; picture <= 15; ++picture) {
@@ -138,7 +138,7 @@ void BM_AllBoardsMemory(benchmark::State& state) {
 
 // One pass of the periodic check over the 40 loose pieces of the heaviest board.
 void BM_HeaviestBoardCheckPass(benchmark::State& state) {
-    BenchGame game;
+    Game game;
     PuzzleScene* board = openBoard(game, 13, 2);
     for (auto _ : state) board->checkPuzzlePosition(0.1f);
     if (board->getPlacedCount() != 0) state.SkipWithError("a piece snapped: the pass measured is not the common one");

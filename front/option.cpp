@@ -28,7 +28,7 @@ const char* const kEnglishDescription =
     "and protect the Earth from the space monster!";
 
 const char* const kCredit =
-    "Sound effects: made by the Brasslo team with SoX and eSpeak NG\n"
+    "Sound effects: made by the Brasslo team\n"
     "Images: drawn by the Brasslo team";
 
 const eng::Color4B kBlack{0, 0, 0, 255};

@@ -10,11 +10,13 @@ from assetkit.programs import ToolError
 
 DOT = '<svg xmlns="http://www.w3.org/2000/svg" width="4" height="3"><rect width="4" height="3" ' \
       'rx="1" fill="#f0543c"/></svg>'
+BADGE = '<svg xmlns="http://www.w3.org/2000/svg" width="8" height="6"><image href="_dot.svg" ' \
+        'width="8" height="6"/></svg>'
 SKY = '<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8"><rect width="16" ' \
       'height="8" fill="#2d2a6e"/></svg>'
 VOICES = "[en]\nespeak = en-us\nlanguage = en\nspeed = 160\npitch = 50\ngap = 0\n"
 BEEP = "tempo: 600\ntrack a bell\n  C5 E5\n"
-# A generator that writes one card per shared drawing, the way art generators cut one drawing.
+# Generators: one writes a card per shared drawing (as art generators cut one drawing), one a note.
 CARDS = '''import os, sys, glob
 INPUTS = ["_common/*.svg"]
 src, out = sys.argv[1:]
@@ -23,6 +25,7 @@ for path in sorted(glob.glob(os.path.join(src, "_common", "*.svg"))):
     with open(os.path.join(out, "cards", os.path.basename(path) + ".txt"), "w") as f:
         f.write(open(path).read())
 '''
+NOTES = 'import os, sys\nINPUTS = []\nopen(os.path.join(sys.argv[2], "notes.txt"), "w").write("n")\n'
 
 
 class PipelineTest(TempDirTest):
@@ -30,6 +33,8 @@ class PipelineTest(TempDirTest):
         super().setUp()
         self.src, self.tools = os.path.join(self.tmp, "assets"), os.path.join(self.tmp, "tools")
         write(os.path.join(self.src, "icons", "dot.svg"), DOT)
+        write(os.path.join(self.src, "icons", "_dot.svg"), DOT)
+        write(os.path.join(self.src, "icons", "badge.svg"), BADGE)
         write(os.path.join(self.src, "backs", "sky.jpg.svg"), SKY)
         write(os.path.join(self.src, "_common", "piece.svg"), DOT)
         write(os.path.join(self.src, "sound", "_voices.ini"), VOICES)
@@ -49,6 +54,8 @@ class PipelineTest(TempDirTest):
         tree, result = self.build()
         self.assertEqual(result.errors, [])
         self.assertEqual(imagefile.image_size(os.path.join(tree, "icons", "dot.png")), (4, 3))
+        self.assertEqual(imagefile.image_size(os.path.join(tree, "icons", "badge.png")), (8, 6))
+        self.assertFalse(os.path.exists(os.path.join(tree, "icons", "_dot.png")))
         self.assertEqual(imagefile.image_size(os.path.join(tree, "backs", "sky.jpg")), (16, 8))
         for name, kind in (("hi.mp3", "mp3"), ("beep.ogg", "ogg")):
             with open(os.path.join(tree, "sound", name), "rb") as f:
@@ -62,11 +69,14 @@ class PipelineTest(TempDirTest):
 
     def test_rebuild_runs_only_what_changed(self):
         tree, first = self.build()
-        self.assertEqual(len(first.ran), 6)
+        self.assertEqual(len(first.ran), 7)
+        notes = os.path.join(self.tools, "gen", "notes.py")
         cases = [
             ("nothing changed", lambda: None, []),
             ("a source edited", lambda: write(os.path.join(self.src, "icons", "dot.svg"),
                                               DOT.replace("f0543c", "ffcd3c")), ["icons/dot.svg"]),
+            ("a drawing an SVG shows edited", lambda: write(os.path.join(self.src, "icons", "_dot.svg"),
+                                                            SKY), ["icons/badge.svg"]),
             ("a shared drawing edited", lambda: write(os.path.join(self.src, "_common", "piece.svg"),
                                                       SKY), ["tools/gen/cards.py"]),
             ("a copied file changed", lambda: write(self.origin, "changed\n"), ["fonts/LICENSE.txt.copy"]),
@@ -74,6 +84,11 @@ class PipelineTest(TempDirTest):
                                                       VOICES.replace("160", "150")), ["sound/hi.mp3.txt"]),
             ("an output deleted", lambda: os.remove(os.path.join(tree, "sound", "beep.ogg")),
              ["sound/beep.ogg.synth"]),
+            ("a generator added", lambda: write(notes, NOTES), ["tools/gen/notes.py"]),
+            ("a generator edited", lambda: write(notes, NOTES + "# edited\n"), ["tools/gen/notes.py"]),
+            ("code the generators share edited", lambda: write(
+                os.path.join(self.tools, "story", "lib.py"), "X = 1\n"),
+             ["tools/gen/cards.py", "tools/gen/notes.py"]),
         ]
         for what, change, expected in cases:
             with self.subTest(what):
@@ -85,9 +100,10 @@ class PipelineTest(TempDirTest):
     def test_outputs_of_removed_sources_leave_the_tree(self):
         tree, _ = self.build()
         os.remove(os.path.join(self.src, "icons", "dot.svg"))
+        os.remove(os.path.join(self.src, "icons", "badge.svg"))
         os.remove(os.path.join(self.src, "_common", "piece.svg"))
         _, result = self.build()
-        self.assertEqual(result.removed, ["cards/piece.svg.txt", "icons/dot.png"])
+        self.assertEqual(result.removed, ["cards/piece.svg.txt", "icons/badge.png", "icons/dot.png"])
         self.assertFalse(os.path.exists(os.path.join(tree, "icons", "dot.png")))
         self.assertFalse(os.path.exists(os.path.join(tree, "cards", "piece.svg.txt")))
 
@@ -101,7 +117,7 @@ class PipelineTest(TempDirTest):
                 names.append(rel)
                 with open(os.path.join(one, rel), "rb") as a, open(os.path.join(two, rel), "rb") as b:
                     self.assertEqual(a.read(), b.read(), rel)
-        self.assertEqual(len(names), 6)
+        self.assertEqual(len(names), 7)
 
     def test_broken_sources_are_reported_and_the_rest_is_built(self):
         cases = [

@@ -102,7 +102,7 @@ class SpeechTest(TempDirTest):
     def test_a_line_is_spoken_levelled_and_encoded(self):
         out = os.path.join(self.tmp, "line.mp3")
         speech.build(self.line("# a comment\nvoice: ko\nspeed: 140\n\n잘했어요!\n"), out)
-        channels, rate, seconds, peak = audiofile.stats(out)
+        channels, rate, seconds, peak, _ = audiofile.stats(out)
         self.assertEqual((channels, rate), (1, 22050))
         self.assertTrue(0.3 < seconds < 3.0, seconds)
         self.assertAlmostEqual(20 * math.log10(peak), -3.0, delta=1.0)

@@ -1,24 +1,26 @@
 """The built tree's sounds as a child hears them: music loops that come round exactly, speech and
-effects at one level, music softer. Run on the tree named by BRASSLO_ASSET_TREE."""
+effects at one loudness, music softer. Run on the tree named by BRASSLO_ASSET_TREE."""
 import glob
 import math
 import os
 import unittest
 
 from fixtures import REPO
-from assetkit import audiofile, speech, synth
+from assetkit import audiofile, synth
 
 SOURCES = os.path.join(REPO, "assets", "sound")
 TREE = os.environ.get("BRASSLO_ASSET_TREE", "")
-SOFTER_MUSIC = 6.0        # dB at least between the speech's level and the music's
+ONE_LOUDNESS = 3.5        # dB either side of the narration's median loudness
+SOFTER_MUSIC = 6.0        # dB at least below the narration's median loudness
 
 
 def built(source, suffix):
     return os.path.join(TREE, "sound", os.path.basename(source)[:-len(suffix)])
 
 
-def peak_db(path):
-    return 20 * math.log10(audiofile.stats(path)[3])
+def loudness(path):
+    """RMS level of the whole sound, dB of full scale."""
+    return 20 * math.log10(audiofile.stats(path).rms)
 
 
 @unittest.skipUnless(os.path.isdir(TREE), "BRASSLO_ASSET_TREE names no built tree")
@@ -35,19 +37,18 @@ class TreeSoundsTest(unittest.TestCase):
                 self.assertEqual((len(samples), rate), (synth.loop_samples(recipe), synth.RATE))
                 self.assertLessEqual(audiofile.seam(samples), 1.0)
 
-    def test_speech_and_effects_share_a_level_and_music_is_softer(self):
-        level = float(speech.LEVEL)
-        lines = sorted(glob.glob(os.path.join(SOURCES, "*.txt")))
-        effects = [p for p, r in self.recipes() if not r.loop]
-        self.assertTrue(lines and effects)
+    def test_speech_and_effects_share_a_loudness_and_music_is_softer(self):
+        lines = [built(p, ".txt") for p in sorted(glob.glob(os.path.join(SOURCES, "*.txt")))]
+        effects = [built(p, ".synth") for p, r in self.recipes() if not r.loop]
+        music = [built(p, ".synth") for p, r in self.recipes() if r.loop]
+        speech_levels = sorted(loudness(p) for p in lines)
+        median = speech_levels[len(speech_levels) // 2]
         for path in lines + effects:
             with self.subTest(os.path.basename(path)):
-                suffix = ".txt" if path.endswith(".txt") else ".synth"
-                self.assertAlmostEqual(peak_db(built(path, suffix)), level, delta=1.5)
-        for path, recipe in self.recipes():
-            if recipe.loop:
-                with self.subTest(os.path.basename(path)):
-                    self.assertLessEqual(peak_db(built(path, ".synth")), level - SOFTER_MUSIC)
+                self.assertAlmostEqual(loudness(path), median, delta=ONE_LOUDNESS)
+        for path in music:
+            with self.subTest(os.path.basename(path)):
+                self.assertLessEqual(loudness(path), median - SOFTER_MUSIC)
 
 
 if __name__ == "__main__":

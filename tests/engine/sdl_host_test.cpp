@@ -206,3 +206,80 @@ TEST_F(HeadlessHost, EventLogFileHasOneJsonObjectALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's input mapping, on SDL's dummy video driver (a real window with a software renderer and
+// no display): events pushed into SDL's queue reach the game in design units.
+class WindowedHost : public HeadlessHost {
+protected:
+    void SetUp() override {
+        HeadlessHost::SetUp();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        options.headless = false;
+        options.windowScale = 0.5f;
+    }
+    void TearDown() override {
+        HeadlessHost::TearDown();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    static void push(SDL_Event event) { SDL_PushEvent(&event); }
+    static SDL_Event mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        return e;
+    }
+    static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+};
+
+TEST_F(WindowedHost, MouseFingersKeysAndMinimiseReachTheGame) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    // The 540 x 960 frame shows in a 270 x 480 window: a window pixel is 4 design units.
+    push(mouse(SDL_MOUSEBUTTONDOWN, 135, 240));
+    push(mouse(SDL_MOUSEMOTION, 145, 250));
+    push(mouse(SDL_MOUSEBUTTONUP, 145, 250));
+    push(finger(SDL_FINGERDOWN, 9001, 0.25f, 0.75f));
+    push(finger(SDL_FINGERDOWN, 42, 0.5f, 0.5f));
+    push(finger(SDL_FINGERUP, 9001, 0.25f, 0.75f));
+    SDL_Event key{};
+    key.type = SDL_KEYUP;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    push(key);
+    ASSERT_TRUE(host->runFrame());
+    EXPECT_EQ(app.layer->touches,
+              (std::vector<std::string>{"began 540,960 #0", "moved 580,920 #0", "ended 580,920 #0", "began 270,480 #1",
+                                        "began 540,960 #2", "ended 270,480 #1"}));
+    EXPECT_EQ(app.layer->backKeys, 1);
+
+    SDL_Event window{};
+    window.type = SDL_WINDOWEVENT;
+    window.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    push(window);
+    ASSERT_TRUE(host->runFrame());
+    window.window.event = SDL_WINDOWEVENT_RESTORED;
+    push(window);
+    ASSERT_TRUE(host->runFrame());
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"surface", "launch", "background", "foreground"}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(host->runFrame()) << "closing the window ends the run";
+}
+
+}  // namespace

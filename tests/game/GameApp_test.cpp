@@ -17,6 +17,7 @@ struct ScreenCase {
     float designWidth;
     const char* policy;
 };
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 class GameAppScreens : public GameTest, public ::testing::WithParamInterface<ScreenCase> {};
 

@@ -104,6 +104,12 @@ std::vector<const eng::Json*> GameTest::findAll(const eng::Json& root, const Nod
     return out;
 }
 
+eng::Json GameTest::onScreen(const NodeTest& test) const {
+    const eng::Json layer = screen();
+    const eng::Json* found = find(layer, test);
+    return found ? *found : eng::Json();
+}
+
 GameTest::NodeTest GameTest::image(const std::string& name) {
     return [name](const eng::Json& node) { return node["image"].asString() == name; };
 }

@@ -51,9 +51,13 @@ protected:
     std::vector<std::string> logs() const;
     void clearEvents();
 
-    // Depth first, the node itself included.
+    // Depth first, the node itself included. The results point into `root`, which must outlive them.
     static const eng::Json* find(const eng::Json& root, const NodeTest& test);
     static std::vector<const eng::Json*> findAll(const eng::Json& root, const NodeTest& test);
+    static const eng::Json* find(eng::Json&& root, const NodeTest& test) = delete;
+    static std::vector<const eng::Json*> findAll(eng::Json&& root, const NodeTest& test) = delete;
+    // A copy of the first match in the running screen (null when there is none).
+    eng::Json onScreen(const NodeTest& test) const;
     // Node tests by image (buttons: their normal image), class, text.
     static NodeTest image(const std::string& name);
     static NodeTest text(const std::string& text);

@@ -36,6 +36,7 @@ struct TitleScreen {
     eng::Language device;
     bool tablet;
 };
+void PrintTo(const TitleScreen& c, std::ostream* out) { *out << c.name; }
 
 class TitleLayout : public Title, public ::testing::WithParamInterface<TitleScreen> {};
 
@@ -59,7 +60,8 @@ TEST_P(TitleLayout, BuildsTheScreenForItsShapeAndTheDeviceLanguage) {
     const eng::Json& second = node(layer, text("Brasslo"));
     EXPECT_EQ(second["fontSize"].asNumber(), c.tablet ? 100 : 80);
     EXPECT_EQ(vec(second["position"]), c.tablet ? eng::Vec2(300, 1310) : eng::Vec2(250, 1310));
-    EXPECT_EQ(vec(second["color"]), eng::Vec2(221, 250));
+    EXPECT_EQ(first["textColor"].dump(), "[255,255,255,255]");
+    EXPECT_EQ(second["textColor"].dump(), "[221,250,177,255]");
 
     const eng::Json& face = node(layer, image("splash/face.png"));
     EXPECT_EQ(vec(face["anchor"]), eng::Vec2(1, 0));
@@ -101,7 +103,7 @@ TEST_F(Title, ArrivalStopsEffectsAndSpeaksTheStoredLanguageNotTheDevices) {
     run("frames 1");
     EXPECT_EQ(audio(arrived - 1e-6), (std::vector<std::string>{"stopEffects", "stopClips", "effect sound/door.mp3",
                                                                "stopMusic", "effect sound/start_k.mp3"}));
-    EXPECT_NE(find(screen(), image("splash/start-en.png")), nullptr) << "the button follows the device";
+    EXPECT_FALSE(onScreen(image("splash/start-en.png")).isNull()) << "the button follows the device";
 }
 
 TEST_F(Title, WithSoundOffArrivalOnlyStopsTheEffects) {
@@ -118,7 +120,7 @@ TEST_F(Title, WithSoundOffArrivalOnlyStopsTheEffects) {
 
 TEST_F(Title, OpeningButtonReplaysTheIntroOnThePressOncePerTouch) {
     openTitle();
-    const eng::Vec2 at = centre(node(screen(), image("splash/opening.png")));
+    const eng::Vec2 at = centre(onScreen(image("splash/opening.png")));
     const double before = host->virtualTime();
     press(at);
     std::vector<eng::Json> changes = events("scene", before);
@@ -135,7 +137,7 @@ TEST_F(Title, OpeningButtonReplaysTheIntroOnThePressOncePerTouch) {
 
 TEST_F(Title, PicturePuzzleButtonPlaysTheDoorOnRelease) {
     openTitle();
-    const eng::Vec2 at = centre(node(screen(), image("splash/puzzle-en.png")));
+    const eng::Vec2 at = centre(onScreen(image("splash/puzzle-en.png")));
     const double before = host->virtualTime();
     press(at);
     EXPECT_TRUE(audio(before).empty()) << "nothing on the press";
@@ -151,7 +153,7 @@ TEST_F(Title, StartButtonActsOnReleaseAndDisablesItself) {
         if (auto* button = dynamic_cast<eng::Button*>(child); button && button->normalImage() == "splash/start-en.png")
             start = button;
     ASSERT_NE(start, nullptr);
-    const eng::Vec2 at = centre(node(screen(), image("splash/start-en.png")));
+    const eng::Vec2 at = centre(onScreen(image("splash/start-en.png")));
     const double before = host->virtualTime();
     press(at);
     EXPECT_TRUE(events("scene", before).empty()) << "nothing on the press";

@@ -22,6 +22,7 @@ struct FirstStart {
     eng::Language language;
     bool kor;
 };
+void PrintTo(const FirstStart& c, std::ostream* out) { *out << c.name; }
 
 class IntroFirstStart : public GameTest, public ::testing::WithParamInterface<FirstStart> {};
 
@@ -87,6 +88,7 @@ struct IntroScreen {
     float W;
     float openingScale;
 };
+void PrintTo(const IntroScreen& c, std::ostream* out) { *out << c.name; }
 
 class IntroLayout : public GameTest, public ::testing::WithParamInterface<IntroScreen> {};
 
@@ -141,14 +143,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, IntroLayout,
 TEST_F(Intro, TheTimelinePlaysItsCuesAndHandsOverAt17_8Seconds) {
     launch();
     runUntil(11.9);
-    const eng::Json* earth = find(screen(), image("splash/earth.png"));
-    ASSERT_NE(earth, nullptr);
-    EXPECT_EQ(vec((*earth)["position"]), eng::Vec2(-600, -600)) << "the Earth waits for the shake to end";
+    EXPECT_EQ(vec(onScreen(image("splash/earth.png"))["position"]), eng::Vec2(-600, -600))
+        << "the Earth waits for the shake to end";
     runUntil(15.1);
-    earth = find(screen(), image("splash/earth.png"));
-    ASSERT_NE(earth, nullptr);
-    EXPECT_NEAR((*earth)["position"][0].asNumber(), -100, 1e-3);
-    EXPECT_NEAR((*earth)["position"][1].asNumber(), -100, 1e-3);
+    const eng::Json earth = onScreen(image("splash/earth.png"));
+    EXPECT_NEAR(earth["position"][0].asNumber(), -100, 1e-3);
+    EXPECT_NEAR(earth["position"][1].asNumber(), -100, 1e-3);
     runUntil(19);
 
     const std::vector<eng::Json> sounds = events("audio");
@@ -184,9 +184,9 @@ TEST_F(Intro, WithSoundOffItRunsTheSameSilently) {
 TEST_F(Intro, SkipActsOnThePressOnceAndStopsTheSounds) {
     launch();
     runUntil(2.5);
-    const eng::Json* skip = find(screen(), image("splash/skip.png"));
-    ASSERT_NE(skip, nullptr);
-    const eng::Vec2 at = centre(*skip);
+    const eng::Json skip = onScreen(image("splash/skip.png"));
+    ASSERT_FALSE(skip.isNull());
+    const eng::Vec2 at = centre(skip);
     const double pressed = host->virtualTime();
     press(at);
     std::vector<eng::Json> changes = events("scene", 0.001);

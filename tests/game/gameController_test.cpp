@@ -16,6 +16,7 @@ struct Pacing {
     std::vector<int> adsAtStage;
     int storedAfterFive;
 };
+void PrintTo(const Pacing& c, std::ostream* out) { *out << c.name; }
 
 class GameControllerPacing : public ::testing::TestWithParam<Pacing> {
 protected:

@@ -39,14 +39,9 @@ protected:
         return n["type"].asString() == "Label" && n["font"].asString() == "Arial" && n["fontSize"].asNumber() == 35;
     }
     eng::Json soundToggle() const {
-        const eng::Json* found = find(screen(), [](const eng::Json& n) {
+        return onScreen([](const eng::Json& n) {
             return n["type"].asString() == "Button" && n["image"].asString().rfind("option/onoff_", 0) == 0;
         });
-        return found ? *found : eng::Json();
-    }
-    eng::Json nodeOf(const NodeTest& test) const {
-        const eng::Json* found = find(screen(), test);
-        return found ? *found : eng::Json();
     }
     std::vector<std::string> settingsWrites(double since) const {
         std::vector<std::string> out;
@@ -67,10 +62,10 @@ TEST_F(Options, SetUpPausesTheMusicAndStopsTheEffects) {
     EXPECT_EQ(layer["type"].asString(), "LayerColor");
     EXPECT_EQ(vec(layer["color"]), eng::Vec2(215, 215));
     EXPECT_NE(find(layer, image("option/option_back.jpg")), nullptr);
-    const eng::Json credit = nodeOf([](const eng::Json& n) { return n["font"].asString() == "fonts/BMJUA_ttf.ttf"; });
+    const eng::Json credit = onScreen([](const eng::Json& n) { return n["font"].asString() == "fonts/BMJUA_ttf.ttf"; });
     EXPECT_EQ(vec(credit["position"]), eng::Vec2(W / 2, 250));
     EXPECT_EQ(std::count(credit["text"].asString().begin(), credit["text"].asString().end(), '\n'), 1) << "two lines";
-    const eng::Json back = nodeOf(image("option/back.png"));
+    const eng::Json back = onScreen(image("option/back.png"));
     EXPECT_EQ(back["pressed"].asString(), "option/back_s.png");
     EXPECT_EQ(vec(back["position"]), eng::Vec2(120, H - 120));
 }
@@ -80,6 +75,7 @@ struct Shown {
     Stored stored;
     eng::Size frame;
 };
+void PrintTo(const Shown& c, std::ostream* out) { *out << c.name; }
 
 class OptionsShown : public Options, public ::testing::WithParamInterface<Shown> {};
 
@@ -94,8 +90,8 @@ TEST_P(OptionsShown, ButtonsAndDescriptionShowTheStoredSettings) {
     EXPECT_EQ(sound["pressed"].asString(), "option/onoff_off.jpg");
     EXPECT_EQ(vec(sound["position"]), eng::Vec2(W * 3 / 4, (H + H) / 3) + shift);
 
-    const eng::Json kor = nodeOf(tagged(1));
-    const eng::Json english = nodeOf(tagged(2));
+    const eng::Json kor = onScreen(tagged(1));
+    const eng::Json english = onScreen(tagged(2));
     EXPECT_EQ(kor["image"].asString(), c.stored.kor ? "option/btn_s.jpg" : "option/btn.jpg");
     EXPECT_EQ(english["image"].asString(), c.stored.kor ? "option/btn.jpg" : "option/btn_s.jpg");
     EXPECT_EQ(vec(kor["position"]), eng::Vec2(W * 3 / 4 - 95, (H + H) / 3 + 210) + shift);
@@ -103,11 +99,12 @@ TEST_P(OptionsShown, ButtonsAndDescriptionShowTheStoredSettings) {
     EXPECT_NE(find(kor, text("한국어")), nullptr);
     EXPECT_NE(find(english, text("English")), nullptr);
 
-    const eng::Json desc = nodeOf(isDescription);
+    const eng::Json desc = onScreen(isDescription);
     const std::string& words = desc["text"].asString();
     EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), c.stored.kor ? 5 : 4);
     EXPECT_EQ(vec(desc["position"]), c.stored.kor ? eng::Vec2(W / 2 - 10, H / 2 - 60) : eng::Vec2(W / 2 + 5, H / 2 - 50));
     EXPECT_EQ(desc["z"].asNumber(), 1);
+    EXPECT_EQ(desc["textColor"].dump(), "[0,0,0,255]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, OptionsShown,
@@ -141,40 +138,40 @@ TEST_F(Options, TheSoundToggleFlipsAndFlushesOnEachRelease) {
 
 TEST_F(Options, LanguageButtonsStoreTheChoiceAndRewriteTheDescription) {
     openOptions({true, false});
-    const std::string english = nodeOf(isDescription)["text"].asString();
+    const std::string english = onScreen(isDescription)["text"].asString();
     double before = host->virtualTime();
-    tap(centre(nodeOf(tagged(1))));
+    tap(centre(onScreen(tagged(1))));
     run("frames 1");
     EXPECT_EQ(settingsWrites(before), (std::vector<std::string>{"kor=true", "flush"}));
-    EXPECT_EQ(nodeOf(tagged(1))["image"].asString(), "option/btn_s.jpg");
-    EXPECT_EQ(nodeOf(tagged(2))["image"].asString(), "option/btn.jpg");
-    eng::Json desc = nodeOf(isDescription);
+    EXPECT_EQ(onScreen(tagged(1))["image"].asString(), "option/btn_s.jpg");
+    EXPECT_EQ(onScreen(tagged(2))["image"].asString(), "option/btn.jpg");
+    eng::Json desc = onScreen(isDescription);
     const std::string korean = desc["text"].asString();
     EXPECT_NE(korean, english);
     EXPECT_EQ(vec(desc["position"]), eng::Vec2(W / 2 - 10, H / 2 - 60));
 
     // The selected button again: the same value stored, nothing visible changes.
     before = host->virtualTime();
-    tap(centre(nodeOf(tagged(1))));
+    tap(centre(onScreen(tagged(1))));
     run("frames 1");
     EXPECT_EQ(settingsWrites(before), (std::vector<std::string>{"kor=true", "flush"}));
-    EXPECT_EQ(nodeOf(tagged(1))["image"].asString(), "option/btn_s.jpg");
-    EXPECT_EQ(nodeOf(isDescription)["text"].asString(), korean);
+    EXPECT_EQ(onScreen(tagged(1))["image"].asString(), "option/btn_s.jpg");
+    EXPECT_EQ(onScreen(isDescription)["text"].asString(), korean);
 
     before = host->virtualTime();
-    tap(centre(nodeOf(tagged(2))));
+    tap(centre(onScreen(tagged(2))));
     run("frames 1");
     EXPECT_EQ(settingsWrites(before), (std::vector<std::string>{"kor=false", "flush"}));
-    EXPECT_EQ(nodeOf(tagged(1))["image"].asString(), "option/btn.jpg");
-    EXPECT_EQ(nodeOf(tagged(2))["image"].asString(), "option/btn_s.jpg");
-    desc = nodeOf(isDescription);
+    EXPECT_EQ(onScreen(tagged(1))["image"].asString(), "option/btn.jpg");
+    EXPECT_EQ(onScreen(tagged(2))["image"].asString(), "option/btn_s.jpg");
+    desc = onScreen(isDescription);
     EXPECT_EQ(desc["text"].asString(), english);
     EXPECT_EQ(vec(desc["position"]), eng::Vec2(W / 2 + 5, H / 2 - 50));
 }
 
 TEST_F(Options, BackResumesTheMusicAndPopsWithoutTransition) {
     openOptions({false, false});
-    const eng::Vec2 at = centre(nodeOf(image("option/back.png")));
+    const eng::Vec2 at = centre(onScreen(image("option/back.png")));
     const double before = host->virtualTime();
     press(at);
     EXPECT_TRUE(events("scene", before).empty()) << "nothing on the press";

@@ -1,5 +1,7 @@
 // The ending: its 15 s picture show with music from 3 s, then the go-home button, which takes the
 // child home on the press, once.
+#include <algorithm>
+
 #include "story/finish.h"
 #include "tests/game/story_fixture.h"
 
@@ -36,7 +38,8 @@ TEST_F(Ending, PansTheFirstPictureWithMusicFromThreeSecondsThenShowsTheButton) {
 
     run("tap 540 960");
     runUntil(entered + 8);
-    EXPECT_NEAR(picture(1)["position"][0].asNumber(), (1080 - width) / 2, 1) << "halfway through the pan";
+    const double frameOfPan = 3.1416 / 2 * (width - 1080) / 10 / 60;  // the sine ease's top speed
+    EXPECT_NEAR(picture(1)["position"][0].asNumber(), (1080 - width) / 2, 1.2 * frameOfPan) << "halfway, within a frame";
     runUntil(entered + 13.05);
     EXPECT_NEAR(picture(1)["position"][0].asNumber(), 1080 - width, 0.5) << "its right edge on the screen's";
     runUntil(entered + 14.9);
@@ -61,11 +64,13 @@ TEST_F(Ending, PansTheFirstPictureWithMusicFromThreeSecondsThenShowsTheButton) {
 
 TEST_F(Ending, TheGoHomeButtonActsOnThePressOnce) {
     runUntil(entered + 15.1);
-    const double before = now();
+    const double before = mark();
     // The whole touch reaches the button before the fade starts: pressed, slid off, lifted.
     run("down 540 960\nmove 545 960\nmove 100 100\nup 100 100\nframes 1");
     EXPECT_EQ(sceneChanges(before), std::vector<std::string>{"replace Splash fade 0.5"});
-    EXPECT_EQ(audio(before).at(0), "stopMusic") << "the music stops before the title is built";
+    const std::vector<std::string> sounds = audio(before);
+    EXPECT_EQ(sounds.at(0), "stopMusic") << "the music stops before the title is built";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "effect sound/start_e.mp3"), 1) << "one title built";
     run("wait 0.6");
     EXPECT_EQ(screenClass(), "Splash");
 }

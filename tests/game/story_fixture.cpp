@@ -16,6 +16,8 @@ void StoryTest::open(SceneFactory factory, const LaunchOptions& options) {
     eng::Director::instance().replaceScene(factory());
     run("frames 1");
     entered = now();
+    // One frame more, so that a mark() taken now comes after the scene change was logged.
+    run("frames 1");
 }
 
 storyStage* StoryTest::stage() const {

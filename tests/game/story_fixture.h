@@ -16,9 +16,9 @@ public:
     using SceneFactory = eng::Scene* (*)();
 
 protected:
-
     // Launches (the intro writes the first-start defaults), then replaces the intro by `factory`'s
-    // scene without a transition; `entered` is the virtual time the new scene started running.
+    // scene without a transition; `entered` is the virtual time the new scene started running (one
+    // frame before the call returns).
     void open(SceneFactory factory, const LaunchOptions& options = {});
     // The running scene's stage layer (nullptr when the screen is no story stage).
     storyStage* stage() const;
@@ -33,6 +33,8 @@ protected:
     void placeAll();
     int placed() const;
     double now() const { return host->virtualTime(); }
+    // A moment just before the next event: events at the current virtual time count as after it.
+    double mark() const { return now() - 1e-6; }
     // The class of the running screen's layer.
     std::string screenClass() const { return screen()["class"].asString(); }
     // Scene events after `since` as "op class transition duration" ("replace secondPuzzle fade 0.5").

@@ -19,7 +19,7 @@ protected:
     std::vector<double> doorCues() const {
         std::vector<double> out;
         for (const eng::Json& e : events("audio"))
-            if (e["file"].asString() == "sound/door.mp3") out.push_back(e["t"].asNumber() - entered);
+            if (e["op"].asString() == "effect" && e["file"].asString() == "sound/door.mp3") out.push_back(e["t"].asNumber() - entered);
         return out;
     }
 };
@@ -40,7 +40,7 @@ TEST_F(Door, CoversTheStageWithItsCardAndNarrationAndTakesEveryTouchUntilRelease
 
     // A drag from a part onto its place, then home: both end on the door.
     const puzzle& piece = *pieces()[0];
-    const double before = now();
+    const double before = mark();
     run("down " + point(piece.start()) + "\nframes 1\nmove " + point(piece.getPartnerPuzzle()->position()) +
         "\nframes 1");
     EXPECT_FALSE(piece.placed());
@@ -48,7 +48,7 @@ TEST_F(Door, CoversTheStageWithItsCardAndNarrationAndTakesEveryTouchUntilRelease
     EXPECT_TRUE(doorCues().empty()) << "the door opens on the release, not the press";
     run("up " + point(piece.getPartnerPuzzle()->position()) + "\nframes 1");
     EXPECT_EQ(doorCues().size(), 1u);
-    EXPECT_TRUE(sceneChanges(before).empty());
+    EXPECT_EQ(sceneChanges(before), std::vector<std::string>{});
     run("wait 1.1");
     EXPECT_TRUE(overlay().isNull()) << "gone a second after opening";
     place(piece);

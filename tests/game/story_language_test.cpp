@@ -18,7 +18,7 @@ protected:
         place(*pieces()[1]);
         ASSERT_EQ(placed(), 1);
         left = stage();
-        const double before = now();
+        const double before = mark();
         tapButton(21);
         EXPECT_EQ(sceneChanges(before), std::vector<std::string>{"push option fade 0.5"});
         run("wait 0.6");
@@ -29,9 +29,14 @@ protected:
         ASSERT_FALSE(b.isNull());
         run("tap " + point(centre(b)) + "\nframes 1");
     }
+    // Taps the options' back button; `back` is when the stage came back (the pop).
     void goBack() {
+        const double before = mark();
         run("tap " + point(centre(node(image("option/back.png")))) + "\nframes 1");
-        back = now();
+        const std::vector<eng::Json> changes = events("scene", before);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0]["op"].asString(), "pop");
+        back = changes[0]["t"].asNumber();
     }
     storyStage* left = nullptr;
     double back = 0;
@@ -40,7 +45,7 @@ protected:
 TEST_F(Language, AChangeRebuildsTheStageInTheNewLanguageWithinHalfASecond) {
     ASSERT_NO_FATAL_FAILURE(openOptionsOverAStage());
     tapButton(1);
-    const double before = now();
+    const double before = mark();
     goBack();
     EXPECT_EQ(screenClass(), "thirdPuzzle");
     runUntil(back + 0.5 + 1.0 / 60);
@@ -63,7 +68,7 @@ TEST_F(Language, AChangeRebuildsTheStageInTheNewLanguageWithinHalfASecond) {
 
 TEST_F(Language, ComingBackWithoutAChangeLeavesTheStageAsItWas) {
     ASSERT_NO_FATAL_FAILURE(openOptionsOverAStage());
-    goBack();
+    ASSERT_NO_FATAL_FAILURE(goBack());
     run("wait 2");
     EXPECT_TRUE(sceneChanges(back).empty());
     EXPECT_EQ(stage(), left);

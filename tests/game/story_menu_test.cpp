@@ -25,7 +25,7 @@ protected:
     void tapOn(const eng::Json& node) { run("tap " + point(centre(node)) + "\nframes 1"); }
     // Taps stage button n and waits for the new stage, then opens its door.
     void goToStage(int n, const char* cls) {
-        const double before = now();
+        const double before = mark();
         tapOn(stageButton(n));
         EXPECT_EQ(sceneChanges(before), std::vector<std::string>{std::string("replace ") + cls + " fade 0.5"});
         run("wait 0.6");
@@ -51,7 +51,7 @@ TEST_F(Menu, StageButtonsAndArrowsLeadThroughEveryStage) {
     dismissTutorial();
     expectBarOf(1);
 
-    double before = now();
+    double before = mark();
     tapOn(stageButton(1));
     run("wait 0.6");
     EXPECT_TRUE(sceneChanges(before).empty()) << "the current stage's button does nothing";
@@ -89,7 +89,7 @@ TEST_F(Menu, StageButtonsAndArrowsLeadThroughEveryStage) {
     goToStage(1, "firstPuzzle");
     expectBarOf(1);
 
-    before = now();
+    before = mark();
     tapOn(barButton(20));
     EXPECT_EQ(sceneChanges(before), std::vector<std::string>{"replace Splash fade 0.5"});
 }
@@ -102,14 +102,14 @@ TEST_F(Menu, ThePictureAndThePopUpFollowTheCompletingCheckThenReplayBuildsTheSta
     ASSERT_FALSE(hidden.isNull());
     EXPECT_EQ(hidden["z"].asNumber(), -1);
     EXPECT_FALSE(hidden["enabled"].asBool());
-    double before = now();
+    double before = mark();
     tapOn(*find(hidden, image("next.png")));
     tapOn(*find(hidden, image("replay.png")));
     run("wait 0.6");
     EXPECT_TRUE(sceneChanges(before).empty()) << "replay and next do nothing while hidden";
 
     placeAll();
-    const double last = now();
+    const double last = mark();
     ASSERT_EQ(placed(), 6);
     run("wait 0.55");
     const std::vector<double> ending = endings(last - 0.1);
@@ -139,7 +139,7 @@ TEST_F(Menu, ThePictureAndThePopUpFollowTheCompletingCheckThenReplayBuildsTheSta
     run("wait 2");
     EXPECT_TRUE(endings(check).empty()) << "the check does not run again";
 
-    before = now();
+    before = mark();
     tapOn(*find(shown, image("replay.png")));
     EXPECT_EQ(sceneChanges(before), std::vector<std::string>{"replace firstPuzzle fade 0.5"});
     run("wait 0.6");

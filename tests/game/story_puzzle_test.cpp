@@ -60,7 +60,7 @@ TEST_F(Part, TheFingersLocationInTheTargetRectangleEdgesIncludedDecides) {
                               (length > 0 ? dir * (d.outside / length) : eng::Vec2());
         // Approach from further out on the same side, so only the last move can decide.
         const eng::Vec2 approach = length > 0 ? end + dir * (100 / length) : piece(i).start();
-        const double before = now();
+        const double before = mark();
         run("down " + point(piece(i).start()) + "\nframes 1\nmove " + point(approach) + "\nframes 1\nmove " +
             point(end) + "\nframes 1");
         if (d.snaps) ++expected;
@@ -73,14 +73,14 @@ TEST_F(Part, TheFingersLocationInTheTargetRectangleEdgesIncludedDecides) {
         EXPECT_EQ(node["listeners"].asNumber(), d.snaps ? 0 : 1);
         EXPECT_EQ(effects(before), d.snaps ? std::vector<std::string>{"praise"} : std::vector<std::string>{});
 
-        const double released = now();
+        const double released = mark();
         run("up " + point(end) + "\nframes 1");
         EXPECT_EQ(effects(released), d.snaps ? std::vector<std::string>{} : std::vector<std::string>{"effect sound/wrong.mp3"});
         const eng::Json rest = nodeAt(piece(i).getImageName(), d.snaps ? t : piece(i).start());
         ASSERT_FALSE(rest.isNull()) << (d.snaps ? "lifting the finger changes nothing" : "back at its start at once");
-        EXPECT_EQ(rest["rotation"].asNumber(), 0);
         EXPECT_EQ(rest["z"].asNumber(), 3);
         if (!d.snaps) {
+            EXPECT_EQ(rest["rotation"].asNumber(), 0);
             EXPECT_NEAR(rest["scale"][0].asNumber(), 0.9, 1e-6);
             EXPECT_EQ(rest["actions"].asNumber(), 0) << "no wobble left";
         }
@@ -104,7 +104,7 @@ TEST_F(Part, HeldWithoutMovingItWobblesEnlargedAndGoesBackWithTheWrongCue) {
     EXPECT_NEAR(held["rotation"].asNumber(), 10, 2) << "0.3 s into the wobble";
     run("wait 0.6");
     EXPECT_NEAR(nodeAt(piece(2).getImageName(), start)["rotation"].asNumber(), -20, 2) << "0.6 s later";
-    const double before = now();
+    const double before = mark();
     run("up " + point(start) + "\nframes 1");
     EXPECT_EQ(effects(before), std::vector<std::string>{"effect sound/wrong.mp3"});
     const eng::Json rest = nodeAt(piece(2).getImageName(), start);

@@ -41,6 +41,8 @@ const StageCase stages[] = {
     {6, &sixthPuzzle::createScene, "sixthPuzzle", {217, 111, 247}, 5, false, {0, 5}, 4, "finish", 2.5},
 };
 
+void PrintTo(const StageCase& c, std::ostream* out) { *out << c.cls; }
+
 class Stage : public StoryTest, public ::testing::WithParamInterface<StageCase> {};
 
 TEST_P(Stage, CompletesWithItsOwnPartsThenShowsItsRobotWithFireAndLeadsOn) {
@@ -68,7 +70,7 @@ TEST_P(Stage, CompletesWithItsOwnPartsThenShowsItsRobotWithFireAndLeadsOn) {
     EXPECT_TRUE(node(image(folder + "result.png")).isNull()) << "one part short is not complete";
 
     place(*pieces()[0]);
-    const double last = now();
+    const double last = mark();
     EXPECT_EQ(placed(), c.endingCount);
     runUntil(last + 4.1);
     EXPECT_EQ(endings(entered).size(), c.logsEnding ? 1u : 0u);
@@ -85,7 +87,7 @@ TEST_P(Stage, CompletesWithItsOwnPartsThenShowsItsRobotWithFireAndLeadsOn) {
     const eng::Json shown = popUp();
     EXPECT_EQ(shown["z"].asNumber(), 20);
 
-    const double before = now();
+    const double before = mark();
     run("tap " + point(centre(*find(shown, image("next.png")))) + "\nframes 1");
     const std::string change = "replace " + std::string(c.next) + " fade " + (c.nextFade == 0.5 ? "0.5" : "2.5");
     EXPECT_EQ(sceneChanges(before), std::vector<std::string>{change});
@@ -97,6 +99,36 @@ INSTANTIATE_TEST_SUITE_P(AllSix, Stage, ::testing::ValuesIn(stages),
                          [](const ::testing::TestParamInfo<StageCase>& info) { return std::string(info.param.cls); });
 
 class Stages : public StoryTest {};
+
+struct Screen {
+    const char* name;
+    eng::Size frame;
+    float W;
+};
+
+void PrintTo(const Screen& s, std::ostream* out) { *out << s.name; }
+
+class OnScreen : public StoryTest, public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(OnScreen, TheStageStaysCentredAndItsPartsFollowTheFinger) {
+    const Screen& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(&thirdPuzzle::createScene, {c.frame}));
+    const float cx = c.W / 2;
+    EXPECT_FALSE(nodeAt("p3/robot.png", {cx, 710}).isNull()) << "the outline";
+    const eng::Json bar = node([](const eng::Json& n) { return n["type"].asString() == "Layout" && n["z"].asNumber() == 1; });
+    EXPECT_EQ(vec(bar["position"]), eng::Vec2(cx, 1920 - 205));
+    ASSERT_EQ(pieces().size(), 3u);
+    EXPECT_EQ(pieces()[0]->start(), eng::Vec2(cx - 170, 290)) << "absolute heights keep their distance from the bottom";
+    EXPECT_EQ(pieces()[0]->getPartnerPuzzle()->position(), eng::Vec2(cx + 116, 960 - 84));
+    openDoor();
+    placeAll();
+    EXPECT_EQ(placed(), 3) << "drags through the screen's own scale place every part";
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneTabletTall, OnScreen,
+                         ::testing::Values(Screen{"phone", {1080, 1920}, 1080}, Screen{"tablet", {1536, 2048}, 1440},
+                                           Screen{"tall", {1080, 2160}, 1080}),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
 
 TEST_F(Stages, StageTwoDrawsWhichArmAndHandPartsAreAlreadyInPlace) {
     ASSERT_NO_FATAL_FAILURE(open(&secondPuzzle::createScene));

@@ -3,6 +3,7 @@
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/Settings.h"
+#include "engine/scene/Sprite.h"
 #include "story/firstPuzzle.h"
 #include "story/puzzle.h"
 #include "tests/game/story_fixture.h"
@@ -24,6 +25,7 @@ TEST_F(Tutorial, ShowsOnceAHandGlidingFromTheRightArmToItsPlace) {
     EXPECT_EQ(shown["z"].asNumber(), 9);
     EXPECT_EQ(shown["backgroundOpacity"].asNumber(), 51);
     EXPECT_EQ(vec(shown["size"]), eng::Vec2(1080, 1920));
+    EXPECT_EQ(shown["box"].dump(), "[0,0,1080,1920]") << "covering the screen from its bottom-left corner";
 
     const eng::Vec2 P(540 + 355, 330), T(540 + 167, 960 - 15);
     const eng::Json* line = find(shown, image("line.png"));
@@ -56,7 +58,7 @@ TEST_F(Tutorial, TakesEveryTouchUntilOneTouchEndsOnIt) {
     run("down 540 1800\nframes 1\ncancel 540 1800\nframes 1");
     EXPECT_FALSE(panel().isNull()) << "a cancelled touch leaves it";
     const puzzle& arm = *pieces()[5];
-    const double before = now();
+    const double before = mark();
     run("drag " + point(arm.start()) + " " + point(arm.getPartnerPuzzle()->position()) + "\nframes 1");
     EXPECT_FALSE(arm.placed()) << "no part can be picked up";
     EXPECT_EQ(arm.getPuzzle()->position(), arm.start());

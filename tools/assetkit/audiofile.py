@@ -3,9 +3,11 @@ through libmpg123 (the MP3 decoder behind SDL_mixer), which honours the gapless 
 import ctypes
 import ctypes.util
 import re
+from collections import namedtuple
 
 from .programs import run
 
+Sound = namedtuple("Sound", "channels rate seconds peak rms")   # levels 0..1 of full scale
 MPG123_OK, MPG123_DONE, MPG123_NEW_FORMAT = 0, -12, -11
 ENC_SIGNED_16 = 0xd0
 
@@ -20,7 +22,7 @@ def sniff(data):
 
 
 def stats(path):
-    """Decodes the whole file with sox; returns (channels, rate, seconds, peak 0..1)."""
+    """Decodes the whole file with sox; returns its Sound."""
     info = run(["soxi", path], "reading " + path).stdout.decode("utf-8", "replace")
     channels = int(re.search(r"Channels\s*:\s*(\d+)", info).group(1))
     rate = int(re.search(r"Sample Rate\s*:\s*(\d+)", info).group(1))
@@ -28,7 +30,8 @@ def stats(path):
     seconds = float(re.search(r"Length \(seconds\):\s*([\d.]+)", report).group(1))
     peak = max(abs(float(re.search(r"%s amplitude:\s*(-?[\d.]+)" % k, report).group(1)))
                for k in ("Maximum", "Minimum"))
-    return channels, rate, seconds, peak
+    rms = float(re.search(r"RMS\s+amplitude:\s*([\d.]+)", report).group(1))
+    return Sound(channels, rate, seconds, peak, rms)
 
 
 def _mpg123():

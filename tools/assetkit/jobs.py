@@ -12,7 +12,6 @@ from .speech import voices_file
 
 KIT = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.dirname(KIT)
-PIPELINE_FILES = ("build_assets.py", "check_assets.py")
 HREF = re.compile(r'href\s*=\s*"([^"#][^"]*?)(?:#[^"]*)?"')
 
 
@@ -103,10 +102,14 @@ def declared_inputs(script):
 
 
 def generator_code(tools_dir):
-    """Python files under tools/ that generators may share, the pipeline's own excepted."""
+    """Python files that generators may share: tools/gen/_*.py and those in other folders of
+    tools/ (the pipeline's own excepted). Generators themselves do not share: editing one reruns
+    only that one."""
     found = glob.glob(os.path.join(tools_dir, "**", "*.py"), recursive=True)
-    return [p for p in found if not p.startswith(KIT + os.sep)
-            and os.path.basename(p) not in PIPELINE_FILES and "__pycache__" not in p]
+    gen = os.path.join(tools_dir, "gen")
+    return [p for p in found if not p.startswith(KIT + os.sep) and "__pycache__" not in p
+            and os.path.dirname(p) != tools_dir
+            and (os.path.dirname(p) != gen or os.path.basename(p).startswith("_"))]
 
 
 def generator_job(src_dir, script, tools_dir):

@@ -68,7 +68,7 @@ def decode(path):
             kind = audiofile.sniff(f.read(4))
         if kind != path[-3:]:
             raise ValueError("is not an %s stream" % path[-3:].upper())
-        channels, rate, seconds, peak = audiofile.stats(path)
+        channels, rate, seconds, peak, _ = audiofile.stats(path)
         if channels != 1 or rate not in RATES or seconds <= 0.05:
             raise ValueError("is %d channels at %d Hz, %.2f s (want mono at %s Hz)"
                              % (channels, rate, seconds, " or ".join(map(str, RATES))))

@@ -244,11 +244,13 @@ int Host::runWindow() {
         }
         pending += static_cast<double>(now - last) / frequency;
         last = now;
-        for (int steps = 0; pending >= kStep && steps < kMaxStepsPerFrame; ++steps) {
+        int steps = 0;
+        for (; pending >= kStep && steps < kMaxStepsPerFrame; ++steps) {
             step();
             pending -= kStep;
         }
         if (pending >= kStep) pending = 0;  // after a stall, drop the time rather than fast-forward
+        if (steps == 0) SDL_Delay(1);       // without vsync, do not spin between steps
         renderFrame();
         graphics_->present();
     }

@@ -13,6 +13,10 @@ namespace eng {
 
 namespace {
 
+// The mix runs at the rate of the game's sound files, so decoding them needs no resampling (the
+// slowest part of loading); the output device converts the mix as it plays.
+constexpr int kMixRate = 22050;
+
 class SdlSound : public Sound {
 public:
     explicit SdlSound(Mix_Chunk* chunk) : chunk_(chunk) {}
@@ -36,7 +40,7 @@ int mixVolume(float volume) {
 
 bool openMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    if (Mix_OpenAudio(kMixRate, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }

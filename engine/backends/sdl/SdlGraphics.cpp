@@ -23,7 +23,7 @@ SdlGraphics::SdlGraphics(SDL_Renderer* renderer, int frameWidth, int frameHeight
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (toWindow) {
         target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
-        ok_ = target_ && SDL_SetRenderTarget(renderer_, target_) == 0;
+        ok_ = target_ && SDL_SetRenderTarget(renderer_, target_) == 0 && SDL_SetRenderTarget(renderer_, nullptr) == 0;
         if (!ok_) logDebug(std::string("graphics: no frame target: ") + SDL_GetError());
     }
 }
@@ -58,7 +58,12 @@ std::shared_ptr<Texture> SdlGraphics::createTexture(const Image& image) {
     return std::make_shared<SdlTexture>(texture, image.width, image.height, "");
 }
 
+void SdlGraphics::useFrameTarget() {
+    if (target_ && SDL_GetRenderTarget(renderer_) != target_) SDL_SetRenderTarget(renderer_, target_);
+}
+
 void SdlGraphics::clear(Color4B c) {
+    useFrameTarget();
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
 }
@@ -66,6 +71,7 @@ void SdlGraphics::clear(Color4B c) {
 void SdlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount) {
     if (vertexCount <= 0) return;
+    useFrameTarget();
     SDL_Texture* sdlTexture = texture ? static_cast<const SdlTexture*>(texture)->sdl() : nullptr;
     const auto* bytes = reinterpret_cast<const char*>(vertices);
     SDL_RenderGeometryRaw(renderer_, sdlTexture, reinterpret_cast<const float*>(bytes + offsetof(Vertex, x)),
@@ -75,6 +81,7 @@ void SdlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, i
 }
 
 void SdlGraphics::setClip(std::optional<Rect> pixels) {
+    useFrameTarget();
     if (!pixels) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -97,7 +104,6 @@ void SdlGraphics::present() {
     SDL_Rect dest = frameRectInWindow();
     SDL_RenderCopy(renderer_, target_, nullptr, &dest);
     SDL_RenderPresent(renderer_);
-    SDL_SetRenderTarget(renderer_, target_);
 }
 
 SDL_Rect SdlGraphics::frameRectInWindow() const {
@@ -113,6 +119,7 @@ Image SdlGraphics::readFrame() {
     image.width = width_;
     image.height = height_;
     image.pixels.resize(static_cast<size_t>(width_) * height_ * 4);
+    useFrameTarget();
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), width_ * 4) != 0) {
         logDebug(std::string("graphics: cannot read the frame: ") + SDL_GetError());
         return {};

@@ -1,6 +1,7 @@
 // The graphics device over an SDL renderer. Every frame is drawn into a target of the frame size: the
 // renderer's own surface (headless, software) or a target texture that present() shows scaled to fit
-// the window (windowed, hardware).
+// the window (windowed, hardware). Between frames the window is the renderer's target, so SDL reports
+// pointer and finger positions in plain window coordinates.
 #pragma once
 
 #include <SDL.h>
@@ -46,6 +47,8 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
 
 private:
+    void useFrameTarget();
+
     SDL_Renderer* renderer_;
     int width_, height_;
     SDL_Texture* target_ = nullptr;  // windowed only

@@ -1,0 +1,205 @@
+// Story figures, headless: the update and the software render of the heaviest story frames, and the
+// resident memory lap after lap of the whole story.
+//  - Completed: stage one complete and its result pop-up up: the fire burning, the six placed parts
+//    with their (spent) star bursts, the menu bar animating, the pop-up's glows spinning and its
+//    reward swaying.
+//  - Bursts: the frames right after all six parts of stage one snapped in the same frame (six
+//    fingers), while the six star bursts fly.
+//  - Laps: the whole story played through the buttons as a child would (title, six stages, ending,
+//    home), three times; peak and current resident memory after each lap.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench/BenchGame.h"
+#include "bench/Offscreen.h"
+#include "engine/director/Director.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/Settings.h"
+#include "story/firstPuzzle.h"
+#include "story/puzzle.h"
+#include "story/storyStage.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// The game, driven as a child plays the story.
+class Story : public Game {
+public:
+    void touch(eng::TouchPhase phase, int finger, eng::Vec2 at) {
+        host().touch(phase, finger, eng::Director::instance().view()->designToFrame(at));
+    }
+    void tap(eng::Vec2 at) {
+        touch(eng::TouchPhase::Began, 0, at);
+        frames(1);
+        touch(eng::TouchPhase::Ended, 0, at);
+        frames(1);
+    }
+    void wait(double seconds) { frames(static_cast<int>(seconds / kFrame + 0.5)); }
+    storyStage* stage() const {
+        eng::Scene* scene = eng::Director::instance().runningScene();
+        return scene && !scene->children().empty() ? dynamic_cast<storyStage*>(scene->children()[0]) : nullptr;
+    }
+    // Each part taken at its start and moved onto its place, later parts first (they lie on top);
+    // with `atOnce`, all of them in the same frame by as many fingers.
+    void placeAll(bool atOnce) {
+        const auto& pieces = stage()->getPieces();
+        int finger = 0;
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it, ++finger) {
+            const eng::Vec2 target = (*it)->getPartnerPuzzle()->position();
+            touch(eng::TouchPhase::Began, finger, (*it)->start());
+            touch(eng::TouchPhase::Moved, finger, target);
+            touch(eng::TouchPhase::Ended, finger, target);
+            if (!atOnce) frames(1);
+        }
+        frames(1);
+    }
+    // Stage one on screen with its door open (the tutorial was seen on an earlier launch).
+    void openStageOne() {
+        eng::Settings::instance().setBool("tutorial", true);
+        eng::Director::instance().replaceScene(firstPuzzle::createScene());
+        frames(1);
+        tap({540, 960});
+        wait(1.1);
+    }
+    // The completed stage as it should be: the fire burning and the pop-up raised above all.
+    bool completed() const {
+        storyStage* s = stage();
+        if (!s) return false;
+        bool fire = false, popUp = false;
+        for (eng::Node* child : s->children()) {
+            if (auto* particles = dynamic_cast<eng::ParticleSystem*>(child)) fire = fire || particles->particleCount() > 0;
+            popUp = popUp || child->localZOrder() == 20;
+        }
+        return fire && popUp;
+    }
+    // Six star bursts flying.
+    bool bursting() const {
+        int flying = 0;
+        for (const auto& piece : stage()->getPieces())
+            for (eng::Node* child : piece->getPuzzle()->children())
+                if (auto* particles = dynamic_cast<eng::ParticleSystem*>(child)) flying += particles->particleCount() > 0;
+        return flying == 6;
+    }
+    void countDrawing(benchmark::State& state) {
+        render();
+        state.counters["quads"] = static_cast<double>(host().renderer().quadCount());
+        state.counters["draw_calls"] = static_cast<double>(host().renderer().drawCalls());
+    }
+    // One lap from the title: start, six stages, the ending, home.
+    bool lap() {
+        tap({540, 960});
+        wait(0.6);
+        for (int n = 1; n <= 6; ++n) {
+            if (!stage()) return false;
+            tap({540, 960});
+            wait(1.1);
+            if (n == 1 && stage()->childByName("tutoLayout")) tap({540, 960});
+            placeAll(false);
+            wait(4.5);
+            tap({740, 360});
+            wait(0.6);
+        }
+        wait(15.5 - 0.6);
+        tap({540, 960});
+        wait(1);
+        return eng::Director::instance().runningScene()->children().at(0)->className() == "Splash";
+    }
+};
+
+// Resident memory now, in megabytes.
+double residentMegabytes() {
+    long pages = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Times `count` frames and reports the time per frame.
+void timeFrames(benchmark::State& state, Story& story, int count) {
+    const auto start = std::chrono::steady_clock::now();
+    story.frames(count);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count() / count);
+}
+
+// One iteration: stage one completed afresh, then 10 s of frames with the pop-up up.
+void BM_CompletedStageUpdate(benchmark::State& state) {
+    Story story;
+    if (!story.ok()) return state.SkipWithError("the game did not launch");
+    for (auto _ : state) {
+        story.openStageOne();
+        story.placeAll(false);
+        story.wait(4.5);
+        if (!story.completed()) return state.SkipWithError("the stage is not in its completed state");
+        timeFrames(state, story, 600);
+    }
+}
+
+void BM_CompletedStageRender(benchmark::State& state) {
+    Story story;
+    if (!story.ok()) return state.SkipWithError("the game did not launch");
+    story.openStageOne();
+    story.placeAll(false);
+    story.wait(5.5);
+    if (!story.completed()) return state.SkipWithError("the stage is not in its completed state");
+    for (auto _ : state) story.render();
+    story.countDrawing(state);
+}
+
+// One iteration: a fresh stage one, all six parts snapped in one frame, then the 0.4 s of bursts.
+void BM_BurstsUpdate(benchmark::State& state) {
+    Story story;
+    if (!story.ok()) return state.SkipWithError("the game did not launch");
+    for (auto _ : state) {
+        story.openStageOne();
+        story.placeAll(true);
+        if (!story.bursting()) return state.SkipWithError("the six bursts are not flying");
+        timeFrames(state, story, 24);
+    }
+}
+
+void BM_BurstsRender(benchmark::State& state) {
+    Story story;
+    if (!story.ok()) return state.SkipWithError("the game did not launch");
+    story.openStageOne();
+    story.placeAll(true);
+    story.wait(0.2);
+    if (!story.bursting()) return state.SkipWithError("the six bursts are not flying");
+    for (auto _ : state) story.render();
+    story.countDrawing(state);
+}
+
+void BM_StoryLaps(benchmark::State& state) {
+    for (auto _ : state) {
+        Story story;
+        if (!story.ok()) return state.SkipWithError("the game did not launch");
+        story.wait(0.5);
+        story.tap({880, 303});
+        story.wait(1);
+        for (int lap = 1; lap <= 3; ++lap) {
+            if (!story.lap()) return state.SkipWithError("the lap did not end at the title");
+            const std::string n = std::to_string(lap);
+            state.counters["lap" + n + "_peak_MB"] = peakRssMegabytes();
+            state.counters["lap" + n + "_rss_MB"] = residentMegabytes();
+        }
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_CompletedStageUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CompletedStageRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstsUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_BurstsRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoryLaps)->Unit(benchmark::kSecond)->Iterations(1);
+
+BENCHMARK_MAIN();
