@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/Game.h"
+#include "bench/BenchGame.h"
 #include "bench/Offscreen.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
