@@ -65,14 +65,8 @@ eng::Scene* PuzzleScene::createScene() { return createSceneWith<PuzzleScene>(); 
 
 bool PuzzleScene::init() {
     if (!initWithColor({255, 255, 255, 255})) return false;
-    pieceHeld = false;
-    placedCount = 0;
-    pieceCount = 0;
-    hintShown = false;
     sceneIdx = storedSceneIdx();
     difficulty = eng::Settings::instance().getInt("puzzleDifficulty", 0);
-    pieces.clear();
-    cells.clear();
 
     const eng::Size visible = eng::Director::instance().visibleSize();
     const float VW = visible.width, VH = visible.height;
@@ -101,7 +95,7 @@ bool PuzzleScene::init() {
 
 eng::Vec2 PuzzleScene::getPuzzleDivIntWithDiff() const {
     // Book pictures are square and cut square; the special ones are wide and cut wider than high.
-    // Any other difficulty takes the last column.
+    // A difficulty no chooser writes is cut as Normal.
     struct Grid {
         eng::Vec2 easy, normal, hard, other;
     };
