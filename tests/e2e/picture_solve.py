@@ -29,12 +29,12 @@ class Failure(Exception):
 class Game:
     """The binary, fed one command a line; `look` waits until the tree it asked for is written."""
 
-    def __init__(self, binary, assets, tmp):
+    def __init__(self, binary, assets, device, tmp):
         self.tmp = tmp
         self.count = 0
         self.events = os.path.join(tmp, "events.jsonl")
         self.proc = subprocess.Popen(
-            [binary, "--headless", "--seed", "1", "--lang", "en", "--data", os.path.join(tmp, "data"),
+            [binary, "--headless", "--device", device, "--seed", "1", "--lang", "en", "--data", os.path.join(tmp, "data"),
              "--assets", assets, "--events", self.events, "--script", "-"],
             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
 
@@ -206,9 +206,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--assets", required=True)
+    parser.add_argument("--device", default="phone", help="phone, tablet or tall")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="brasslo-e2e-picture-") as tmp:
-        game = Game(options.binary, options.assets, tmp)
+        game = Game(options.binary, options.assets, options.device, tmp)
         try:
             boards = play(game)
             check_events(game.finish(), boards)
@@ -216,7 +217,7 @@ def main():
             game.proc.kill()
             print("FAILED: %s" % failure)
             sys.exit(1)
-    print("solved %d boards" % len(boards))
+    print("solved %d boards on the %s screen" % (len(boards), options.device))
 
 
 if __name__ == "__main__":
