@@ -65,14 +65,8 @@ eng::Scene* PuzzleScene::createScene() { return createSceneWith<PuzzleScene>(); 
 
 bool PuzzleScene::init() {
     if (!initWithColor({255, 255, 255, 255})) return false;
-    pieceHeld = false;
-    placedCount = 0;
-    pieceCount = 0;
-    hintShown = false;
     sceneIdx = storedSceneIdx();
     difficulty = eng::Settings::instance().getInt("puzzleDifficulty", 0);
-    pieces.clear();
-    cells.clear();
 
     const eng::Size visible = eng::Director::instance().visibleSize();
     const float VW = visible.width, VH = visible.height;
@@ -101,7 +95,7 @@ bool PuzzleScene::init() {
 
 eng::Vec2 PuzzleScene::getPuzzleDivIntWithDiff() const {
     // Book pictures are square and cut square; the special ones are wide and cut wider than high.
-    // Any other difficulty takes the last column.
+    // A difficulty no chooser writes is cut as Normal.
     struct Grid {
         eng::Vec2 easy, normal, hard, other;
     };
@@ -231,10 +225,12 @@ void PuzzleScene::checkPuzzlePosition(float) {
         piece->setPosition(target);
         piece->setUserValue(1);
         piece->setLocalZOrder(1);
-        piece->childByName("shadow")->setVisible(false);
-        // The finger that may still hold it no longer reaches it; the next touch may take another piece.
+        // Its shadow shows while a finger holds it. That finger no longer reaches it, so the next touch
+        // may take another piece; a piece snapping while another one is held leaves that hold alone.
+        eng::Node* shadow = piece->childByName("shadow");
+        if (shadow->isVisible()) pieceHeld = false;
+        shadow->setVisible(false);
         eng::Director::instance().touches().removeAllFor(piece);
-        pieceHeld = false;
         ++placedCount;
         soundController().puzzleClick();
         addStarBurst(piece);

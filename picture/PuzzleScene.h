@@ -51,6 +51,7 @@ private:
     void addStarBurst(eng::Sprite* piece);
     void addStarRain();
 
+    // Each new board starts with nothing held, placed or hinted, and empty lists.
     bool pieceHeld = false;
     int placedCount = 0;
     int pieceCount = 0;

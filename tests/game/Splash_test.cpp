@@ -143,7 +143,8 @@ TEST_F(Title, PicturePuzzleButtonOpensTheChooserOnRelease) {
     EXPECT_TRUE(audio(before).empty()) << "nothing on the press";
     EXPECT_TRUE(events("scene", before).empty());
     release(at);
-    EXPECT_EQ(audio(before).front(), "effect sound/door.mp3");
+    EXPECT_EQ(audio(before), (std::vector<std::string>{"effect sound/door.mp3", "music sound/back2.mp3"}))
+        << "the door, then the chooser's music";
     std::vector<eng::Json> changes = events("scene", before);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0]["to"].asString(), "PuzzlePickScene");

@@ -100,16 +100,18 @@ void PictureTest::dragPiece(int i, eng::Vec2 to, int id) {
     run("up " + point(to) + " " + std::to_string(id) + "\nframes 1");
 }
 
+int PictureTest::topLoosePiece(const std::vector<bool>& skip) const {
+    const std::vector<eng::Sprite*>& pieces = puzzle()->getPieces();
+    int top = -1;
+    for (const eng::Node* child : puzzle()->children())
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (child == pieces[i] && !placed(int(i)) && (i >= skip.size() || !skip[i])) top = int(i);
+    return top;
+}
+
 void PictureTest::solve() {
-    // The loose piece drawn on top takes a touch at its centre; placed pieces take none.
-    const std::vector<eng::Sprite*> pieces = puzzle()->getPieces();
-    std::vector<bool> moved(pieces.size());
-    for (;;) {
-        int top = -1;
-        for (const eng::Node* child : puzzle()->children())
-            for (size_t i = 0; i < pieces.size(); ++i)
-                if (child == pieces[i] && !moved[i] && !placed(int(i))) top = int(i);
-        if (top < 0) break;
+    std::vector<bool> moved(puzzle()->getPieces().size());
+    for (int top = topLoosePiece(moved); top >= 0; top = topLoosePiece(moved)) {
         dragPiece(top, home(top));
         moved[top] = true;
     }

@@ -34,6 +34,9 @@ protected:
     void pressPiece(int i, int id = 0);
     void moveFinger(eng::Vec2 to, int id = 0);
     void dragPiece(int i, eng::Vec2 to, int id = 0);
+    // The loose piece drawn on top, which takes a touch at its centre (placed pieces take none), leaving
+    // out those marked in `skip`; -1 when none is left.
+    int topLoosePiece(const std::vector<bool>& skip = {}) const;
     // Drags every loose piece onto its cell, the top-most first, then runs past the next check
     // (and the first one).
     void solve();

@@ -88,6 +88,22 @@ TEST_F(PictureTest, NothingSnapsInTheFirstSecondThenWithinATenthEvenUnderAHoldin
     EXPECT_EQ(piece(6)->position(), eng::Vec2(400, 1000));
 }
 
+TEST_F(PictureTest, AnotherPieceSnappingLeavesTheHeldPieceTheOnlyOneThatMoves) {
+    openPuzzle(6, 0);
+    dragPiece(8, home(8));  // lies on its cell until the first pass
+    pressPiece(7, 0);
+    moveFinger({540, 1700}, 0);
+    runUntil(entered + 1.2);
+    ASSERT_TRUE(placed(8));
+    EXPECT_TRUE(puzzle()->isPieceHeld());
+    const eng::Vec2 six = piece(6)->position();
+    run("down " + point(grabPoint(6)) + " 1\nframes 1");
+    moveFinger({300, 1000}, 1);
+    EXPECT_EQ(piece(6)->position(), six) << "a second piece would move at the same time";
+    moveFinger({700, 1100}, 0);
+    EXPECT_EQ(piece(7)->position(), eng::Vec2(700, 1100));
+}
+
 TEST_F(PictureTest, OneTouchTakesOnePieceWhateverLiesBeneathAndHoweverManyFingers) {
     openPuzzle(3, 0);
     // Piece 8, dropped onto piece 5, lies beneath it now (released pieces go under untouched ones).

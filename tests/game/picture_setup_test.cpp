@@ -141,22 +141,39 @@ TEST_F(PictureTest, BuildsTheBoardItsLayersAndThePiecesParts) {
     EXPECT_EQ(cellNumber->position(), eng::Vec2(cell->contentSize().width / 2, cell->contentSize().height / 2));
 }
 
-TEST_F(PictureTest, PiecesStartAboveTheBoardOrLowBesideTheHintByTheirIndex) {
-    openPuzzle(2, 2);
+struct StartCase {
+    const char* name;
+    eng::Size frame;
+    float width;  // visible width
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+
+class Start : public PictureTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(Start, PiecesStartAboveTheBoardOrLowBesideTheHintByTheirIndex) {
+    openPuzzle(2, 2, false, {GetParam().frame});
+    const int half = int(GetParam().width) / 2;
     for (int i = 0; i < 25; ++i) {
         const eng::Vec2 at = piece(i)->position();
         switch (i % 4) {
             case 0:
-            case 1:
+            case 1:  // the band above the board does not depend on the screen's width
                 EXPECT_TRUE(at.x >= 300 && at.x <= 1000 && at.y >= 1550 && at.y <= 1650) << i;
                 EXPECT_EQ(int(at.x) % 10, 0) << i;
                 EXPECT_EQ(int(at.y) % 10, 0) << i;
                 break;
-            case 2: EXPECT_TRUE(at.x >= 100 && at.x <= 340 && at.y >= 300 && at.y <= 350) << i; break;
-            default: EXPECT_TRUE(at.x >= 740 && at.x <= 880 && at.y >= 300 && at.y <= 350) << i; break;
+            case 2: EXPECT_TRUE(at.x >= 100 && at.x <= half - 200 && at.y >= 300 && at.y <= 350) << i; break;
+            default:
+                EXPECT_TRUE(at.x >= half + 200 && at.x <= GetParam().width - 200 && at.y >= 300 && at.y <= 350) << i;
+                break;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, Start,
+                         ::testing::Values(StartCase{"phone", {1080, 1920}, 1080}, StartCase{"tablet", {1536, 2048}, 1440}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 TEST_F(PictureTest, EveryPieceIsAWindowOnThePicturesOneTexture) {
     openPuzzle(13, 0);

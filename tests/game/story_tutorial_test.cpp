@@ -1,7 +1,6 @@
 // Stage one's drag tutorial: shown once per installation, remembered as soon as it is built, in the
 // way of every touch until one tap removes it.
 #include "engine/director/Director.h"
-#include "engine/scene/Sprite.h"
 #include "engine/storage/Settings.h"
 #include "engine/scene/Sprite.h"
 #include "story/firstPuzzle.h"
