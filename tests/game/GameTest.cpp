@@ -69,6 +69,17 @@ std::vector<eng::Json> GameTest::events(const std::string& kind, double since) c
     return out;
 }
 
+std::vector<std::string> GameTest::sceneChanges(double since) const {
+    std::vector<std::string> out;
+    for (const eng::Json& e : events("scene", since)) {
+        std::ostringstream line;
+        line << e["op"].asString() << " " << e["to"].asString() << " " << e["transition"].asString() << " "
+             << e["duration"].asNumber();
+        out.push_back(line.str());
+    }
+    return out;
+}
+
 std::vector<std::string> GameTest::audio(double since) const {
     std::vector<std::string> out;
     for (const eng::Json& event : events("audio", since)) {

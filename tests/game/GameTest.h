@@ -45,6 +45,8 @@ protected:
     eng::Json screen() const;
     // Captured events of one kind, in order, optionally only those after virtual time `since`.
     std::vector<eng::Json> events(const std::string& kind, double since = -1) const;
+    // Scene events after `since` as "op class transition duration" ("replace secondPuzzle fade 0.5").
+    std::vector<std::string> sceneChanges(double since) const;
     // Audio events as "op file" strings ("effect sound/door.mp3", "stopMusic").
     std::vector<std::string> audio(double since = -1) const;
     // Debug log texts, in order.

@@ -118,17 +118,6 @@ void PictureTest::solve() {
     runUntil(std::max(now(), entered + 1.1) + 0.15);
 }
 
-std::vector<std::string> PictureTest::sceneChanges(double since) const {
-    std::vector<std::string> out;
-    for (const eng::Json& e : events("scene", since)) {
-        std::ostringstream line;
-        line << e["op"].asString() << " " << e["to"].asString() << " " << e["transition"].asString() << " "
-             << e["duration"].asNumber();
-        out.push_back(line.str());
-    }
-    return out;
-}
-
 int PictureTest::interstitials() const {
     int count = 0;
     for (const eng::Json& e : events("host"))

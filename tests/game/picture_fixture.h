@@ -41,8 +41,6 @@ protected:
     // (and the first one).
     void solve();
 
-    // "op to transition duration" of each scene change since `since`.
-    std::vector<std::string> sceneChanges(double since) const;
     int interstitials() const;
     double now() const;
     static std::string point(eng::Vec2 p);

@@ -54,17 +54,6 @@ int StoryTest::placed() const {
     return gameController::getInstance()->getPuzzleCount();
 }
 
-std::vector<std::string> StoryTest::sceneChanges(double since) const {
-    std::vector<std::string> out;
-    for (const eng::Json& e : events("scene", since)) {
-        std::ostringstream line;
-        line << e["op"].asString() << " " << e["to"].asString() << " " << e["transition"].asString() << " "
-             << e["duration"].asNumber();
-        out.push_back(line.str());
-    }
-    return out;
-}
-
 std::vector<std::string> StoryTest::hostCalls(double since) const {
     std::vector<std::string> out;
     for (const eng::Json& e : events("host", since)) {

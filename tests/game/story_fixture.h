@@ -37,8 +37,6 @@ protected:
     double mark() const { return now() - 1e-6; }
     // The class of the running screen's layer.
     std::string screenClass() const { return screen()["class"].asString(); }
-    // Scene events after `since` as "op class transition duration" ("replace secondPuzzle fade 0.5").
-    std::vector<std::string> sceneChanges(double since) const;
     // Java calls after `since` as "method args" ("requestSceneEventFirebase 4", "showInterstitial").
     std::vector<std::string> hostCalls(double since = -1) const;
     // Times of the "Ending!" log line after `since`.
