@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   librsvg2-bin imagemagick espeak-ng lame vorbis-tools sox libsox-fmt-mp3
   fonts-nanum fonts-nanum-extra
-  xvfb xauth
+  xvfb xauth libgl1-mesa-dri
 )
 
 missing=()
