@@ -84,6 +84,7 @@ Json particleSettings(const ParticleSystem& system) {
         {"radialAccelVar", s.radialAccelVar},
         {"tangentialAccel", s.tangentialAccel},
         {"tangentialAccelVar", s.tangentialAccelVar},
+        {"additive", s.additive},
         {"active", system.isActive()},
         {"count", static_cast<int>(system.particleCount())},
     });

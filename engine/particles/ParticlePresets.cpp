@@ -13,8 +13,9 @@ ParticleSettings fire() {
     s.speed = 70, s.speedVar = 25;
     s.positionVar = {30, 8};
     s.startSize = 46, s.startSizeVar = 12, s.endSize = 14;
-    s.startColor = {1.0f, 0.55f, 0.18f, 0.85f}, s.startColorVar = {0.05f, 0.1f, 0.05f, 0.1f};
+    s.startColor = {1.0f, 0.45f, 0.12f, 0.3f}, s.startColorVar = {0.05f, 0.1f, 0.05f, 0.05f};
     s.endColor = {0.85f, 0.12f, 0.04f, 0};
+    s.additive = true;
     return s;
 }
 

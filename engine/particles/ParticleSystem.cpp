@@ -121,6 +121,7 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& world, float opacity
     const float extent = std::max(w, h);
     if (extent <= 0) return;
     const Color3B tint = color();
+    renderer.setBlend(settings_.additive ? Blend::Additive : Blend::Alpha);
     for (const Particle& p : particles_) {
         // Centred on the particle, scaled to its size, turned clockwise by its rotation.
         const float scale = p.size / extent;
@@ -132,6 +133,7 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& world, float opacity
                         uint8_t(channel(p.color.b) * tint.b / 255), channel(p.color.a * opacity)};
         renderer.drawQuad(texture, Rect(0, 0, w, h), world * local, c);
     }
+    renderer.setBlend(Blend::Alpha);
 }
 
 }  // namespace eng

@@ -32,6 +32,7 @@ struct ParticleSettings {
     Color4F startColor, startColorVar{0, 0, 0, 0}, endColor, endColorVar{0, 0, 0, 0};
     float radialAccel = 0, radialAccelVar = 0;          // away from the emitter's centre
     float tangentialAccel = 0, tangentialAccelVar = 0;  // counter-clockwise around it
+    bool additive = false;                              // particles add their light to what lies beneath
 };
 
 class ParticleSystem : public Node {

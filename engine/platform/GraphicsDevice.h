@@ -20,6 +20,9 @@ struct Vertex {
     float u, v;
 };
 
+// How drawn pixels combine with the frame: normal transparency, or light added (glows, fire).
+enum class Blend { Alpha, Additive };
+
 // An RGBA8 image in memory, rows top to bottom.
 struct Image {
     int width = 0, height = 0;
@@ -38,6 +41,8 @@ public:
                               const int* indices, int indexCount) = 0;
     // Clip rectangle in frame pixels (origin top-left); nullopt: no clipping.
     virtual void setClip(std::optional<Rect> pixels) = 0;
+    // Blending of what is drawn from now on.
+    virtual void setBlend(Blend blend) = 0;
     virtual void present() = 0;
 };
 

@@ -17,6 +17,8 @@ void Renderer::beginFrame(Color4B clear, const Affine& designToPixels) {
     batchTexture_ = nullptr;
     quads_ = calls_ = 0;
     device_.setClip(std::nullopt);
+    blend_ = Blend::Alpha;
+    device_.setBlend(blend_);
     device_.clear(clear);
 }
 
@@ -81,6 +83,13 @@ void Renderer::drawTriangles(const std::vector<Vec2>& points, const Affine& worl
         indices_.push_back(static_cast<int>(vertices_.size()));
         vertices_.push_back(vertexAt(m, points[i], color, 0, 0));
     }
+}
+
+void Renderer::setBlend(Blend blend) {
+    if (blend == blend_) return;
+    flush();
+    blend_ = blend;
+    device_.setBlend(blend);
 }
 
 void Renderer::pushClip(Rect worldRect) {

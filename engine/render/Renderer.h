@@ -29,6 +29,9 @@ public:
     // Untextured triangles (node-space points, three per triangle), e.g. outline strips.
     void drawTriangles(const std::vector<Vec2>& points, const Affine& world, Color4B color);
 
+    // Blending of the quads drawn from now on; a change starts a new batch. Each frame starts with Alpha.
+    void setBlend(Blend blend);
+
     // Clipping to a world-space rectangle; nested clips intersect.
     void pushClip(Rect worldRect);
     void popClip();
@@ -44,6 +47,7 @@ private:
     GraphicsDevice& device_;
     Affine designToPixels_;
     const Texture* batchTexture_ = nullptr;
+    Blend blend_ = Blend::Alpha;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Rect> clips_;

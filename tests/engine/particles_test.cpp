@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "tests/engine/fakes/FakePlatform.h"
 
 using eng::ParticlePreset;
@@ -177,3 +178,20 @@ TEST_F(ParticlesTest, DrawsOneBatchOfQuadsSizedByParticleSizeAndNodeScale) {
 }
 
 }  // namespace
+
+TEST_F(ParticlesTest, AnAdditiveSystemIsItsOwnBatchBetweenNormallyBlendedNeighbours) {
+    EXPECT_TRUE(ParticleSystem::stock(ParticlePreset::Fire).additive) << "fire glows";
+    EXPECT_FALSE(ParticleSystem::stock(ParticlePreset::Rain).additive);
+    layer->addChild(new eng::Sprite("star.png"), 0);
+    auto* fire = new ParticleSystem(ParticlePreset::Fire);
+    fire->setTexture("star.png");
+    layer->addChild(fire, 1);
+    layer->addChild(new eng::Sprite("star.png"), 2);
+    engine.frames(30);
+    const auto calls = render();
+    ASSERT_EQ(calls.size(), 3u) << "one texture, but the blend breaks the batch on both sides";
+    EXPECT_EQ(calls[0].blend, eng::Blend::Alpha);
+    EXPECT_EQ(calls[1].blend, eng::Blend::Additive);
+    EXPECT_EQ(calls[1].indices.size(), 6 * fire->particleCount());
+    EXPECT_EQ(calls[2].blend, eng::Blend::Alpha);
+}

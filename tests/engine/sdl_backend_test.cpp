@@ -248,6 +248,19 @@ TEST_F(SdlGraphicsOffscreen, VertexColourTintsAndBlends) {
     EXPECT_NEAR(c.b, 128, 3);
 }
 
+TEST_F(SdlGraphicsOffscreen, AdditiveBatchesAddLightAndLeaveTheTextureNormalAfterwards) {
+    graphics->clear({100, 0, 0, 255});
+    Image green{1, 1, {0, 100, 0, 255}};
+    auto texture = graphics->createTexture(green);
+    graphics->setBlend(eng::Blend::Additive);
+    quad(texture.get(), 0, 0, 32, 64);
+    graphics->setBlend(eng::Blend::Alpha);
+    quad(texture.get(), 32, 0, 64, 64);
+    Image frame = graphics->readFrame();
+    EXPECT_EQ(pixel(frame, 10, 10), (Color4B{100, 100, 0, 255})) << "added to the red beneath";
+    EXPECT_EQ(pixel(frame, 50, 10), (Color4B{0, 100, 0, 255})) << "normal blending covers it";
+}
+
 TEST_F(SdlGraphicsOffscreen, TexturesLoadFromFilesAndSaveAsPng) {
     const std::string png = fs::temp_directory_path() / ("brasslo-sdl-" + std::to_string(getpid()) + ".png");
     graphics->clear({10, 20, 30, 255});

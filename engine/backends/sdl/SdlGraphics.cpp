@@ -80,6 +80,15 @@ void SdlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, i
     if (vertexCount <= 0) return;
     useFrameTarget();
     SDL_Texture* sdlTexture = texture ? static_cast<const SdlTexture*>(texture)->sdl() : nullptr;
+    // Textures rest in normal blending; an additive batch switches its texture only while it draws.
+    struct BlendScope {
+        SDL_Texture* texture;
+        bool additive;
+        ~BlendScope() {
+            if (texture && additive) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        }
+    } scope{sdlTexture, blend_ == Blend::Additive};
+    if (scope.texture && scope.additive) SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_ADD);
     if (!software_) {
         drawTriangles(sdlTexture, vertices, vertexCount, indices, indexCount);
         return;
@@ -171,6 +180,11 @@ void SdlGraphics::setClip(std::optional<Rect> pixels) {
         drawable_ = Rect();
     if (rect.w == 0 || rect.h == 0) rect = {-1, -1, 1, 1};  // nothing visible (an empty rect would disable clipping)
     SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void SdlGraphics::setBlend(Blend blend) {
+    blend_ = blend;
+    SDL_SetRenderDrawBlendMode(renderer_, blend == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
 }
 
 void SdlGraphics::present() {

@@ -39,6 +39,7 @@ public:
     void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                       int indexCount) override;
     void setClip(std::optional<Rect> pixels) override;
+    void setBlend(Blend blend) override;
     void present() override;
 
     // The last drawn frame, RGBA, at the frame size.
@@ -64,6 +65,7 @@ private:
     // SDL's software rasteriser misdraws, or crashes on, large pictures reaching past the frame, so
     // software frames draw rectangles as copies or fills and clip the other triangles themselves.
     bool software_ = false;
+    Blend blend_ = Blend::Alpha;
     std::vector<int> pendingIndices_;
 };
 

@@ -38,7 +38,7 @@ void FakeGraphics::clear(eng::Color4B color) {
 
 void FakeGraphics::drawGeometry(const eng::Texture* texture, const eng::Vertex* vertices, int vertexCount,
                                 const int* indices, int indexCount) {
-    calls.push_back({texture, std::vector<eng::Vertex>(vertices, vertices + vertexCount),
+    calls.push_back({texture, blend, std::vector<eng::Vertex>(vertices, vertices + vertexCount),
                      std::vector<int>(indices, indices + indexCount)});
 }
 

@@ -25,6 +25,7 @@ public:
 
 struct DrawCall {
     const eng::Texture* texture;
+    eng::Blend blend;
     std::vector<eng::Vertex> vertices;
     std::vector<int> indices;
 };
@@ -42,8 +43,10 @@ public:
     void drawGeometry(const eng::Texture* texture, const eng::Vertex* vertices, int vertexCount, const int* indices,
                       int indexCount) override;
     void setClip(std::optional<eng::Rect> pixels) override;
+    void setBlend(eng::Blend blend) override { this->blend = blend; }
     void present() override { ++presents; }
 
+    eng::Blend blend = eng::Blend::Alpha;
     std::vector<DrawCall> calls;  // since the last clear
     std::vector<std::optional<eng::Rect>> clips;
     std::vector<std::string> loadedPaths;
