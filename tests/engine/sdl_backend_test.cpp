@@ -85,75 +85,71 @@ TEST_F(SdlGraphicsOffscreen, GeometryTexturesAndClipReachThePixels) {
     EXPECT_EQ(pixel(frame, 24, 40), (Color4B{255, 0, 0, 255})) << "clipped away";
 }
 
-TEST(SdlGraphicsBeyondTheFrame, ClipsGeometryAndKeepsItsTextureInPlace) {
-    // A phone frame and a large picture reaching past the left and bottom edges, bottom-left corner
-    // first as the renderer emits quads: SDL's own rasteriser shifts the texture on such triangles,
-    // or crashes.
-    const int fw = 1080, fh = 1920, side = 900;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, fw, fh, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
-    {
-        eng::SdlGraphics graphics(renderer, fw, fh, false);
+// A software frame of a real screen's size, and quads in the corner order the renderer emits
+// (bottom-left first, frame pixels, y down).
+struct SoftwareFrame {
+    SoftwareFrame(int width, int height)
+        : width(width),
+          surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)),
+          renderer(SDL_CreateSoftwareRenderer(surface)),
+          graphics(renderer, width, height, false) {
         graphics.clear({0, 0, 0, 255});
-        Image halves{side, side, {}};
-        halves.pixels.reserve(size_t(side) * side * 4);
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                for (uint8_t c : {uint8_t(x < side / 2 ? 255 : 0), uint8_t(0), uint8_t(x < side / 2 ? 0 : 255),
-                                  uint8_t(255)})
-                    halves.pixels.push_back(c);
-        auto texture = graphics.createTexture(halves);
-        ASSERT_NE(texture, nullptr);
-        const float x0 = -100, x1 = 800, y0 = 1120, y1 = 2020;
-        Vertex v[4] = {{x0, y1, 255, 255, 255, 255, 0, 1},
-                       {x1, y1, 255, 255, 255, 255, 1, 1},
-                       {x1, y0, 255, 255, 255, 255, 1, 0},
-                       {x0, y0, 255, 255, 255, 255, 0, 0}};
-        int indices[6] = {0, 1, 2, 0, 2, 3};
-        graphics.drawGeometry(texture.get(), v, 4, indices, 6);
-        Image frame = graphics.readFrame();
-        auto at = [&](int x, int y) {
-            const uint8_t* p = &frame.pixels[(size_t(y) * fw + x) * 4];
-            return Color4B{p[0], p[1], p[2], p[3]};
-        };
-        for (int y : {1130, 1500, 1910}) {
-            EXPECT_EQ(at(300, y), (Color4B{255, 0, 0, 255})) << "left half at y " << y;
-            EXPECT_EQ(at(400, y), (Color4B{0, 0, 255, 255})) << "right half at y " << y;
-            EXPECT_EQ(at(790, y), (Color4B{0, 0, 255, 255})) << "right half at y " << y;
-            EXPECT_EQ(at(810, y), (Color4B{0, 0, 0, 255})) << "beyond the quad at y " << y;
-        }
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    ~SoftwareFrame() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    void quad(const eng::Texture* texture, float x0, float y0, float x1, float y1, Color4B c) {
+        Vertex v[4] = {{x0, y1, c.r, c.g, c.b, c.a, 0, 1},
+                       {x1, y1, c.r, c.g, c.b, c.a, 1, 1},
+                       {x1, y0, c.r, c.g, c.b, c.a, 1, 0},
+                       {x0, y0, c.r, c.g, c.b, c.a, 0, 0}};
+        int indices[6] = {0, 1, 2, 0, 2, 3};
+        graphics.drawGeometry(texture, v, 4, indices, 6);
+    }
+    Color4B at(const Image& frame, int x, int y) const {
+        const uint8_t* p = &frame.pixels[(size_t(y) * width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    int width;
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+    eng::SdlGraphics graphics;
+};
+
+TEST(SdlGraphicsBeyondTheFrame, ClipsGeometryAndKeepsItsTextureInPlace) {
+    // A phone frame and a large picture reaching past the left and bottom edges: SDL's own
+    // rasteriser shifts the texture on such triangles, or crashes.
+    const int side = 900;
+    SoftwareFrame f(1080, 1920);
+    Image halves{side, side, {}};
+    halves.pixels.reserve(size_t(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            for (uint8_t c : {uint8_t(x < side / 2 ? 255 : 0), uint8_t(0), uint8_t(x < side / 2 ? 0 : 255), uint8_t(255)})
+                halves.pixels.push_back(c);
+    auto texture = f.graphics.createTexture(halves);
+    ASSERT_NE(texture, nullptr);
+    f.quad(texture.get(), -100, 1120, 800, 2020, {255, 255, 255, 255});
+    Image frame = f.graphics.readFrame();
+    for (int y : {1130, 1500, 1910}) {
+        EXPECT_EQ(f.at(frame, 300, y), (Color4B{255, 0, 0, 255})) << "left half at y " << y;
+        EXPECT_EQ(f.at(frame, 400, y), (Color4B{0, 0, 255, 255})) << "right half at y " << y;
+        EXPECT_EQ(f.at(frame, 790, y), (Color4B{0, 0, 255, 255})) << "right half at y " << y;
+        EXPECT_EQ(f.at(frame, 810, y), (Color4B{0, 0, 0, 255})) << "beyond the quad at y " << y;
+    }
 }
 
 TEST(SdlGraphicsFullFrame, FillsReachEveryCornerOfATabletFrame) {
-    // A layer's fill over a whole 1536 x 2048 frame, in the renderer's corner order, its left edge a
-    // rounding error beyond the frame as the tablet's view gives it: drawn as clipped triangles, SDL's
-    // software renderer left out the lower-right half.
+    // A layer's fill over a whole 1536 x 2048 frame, its left edge a rounding error beyond the frame
+    // as the tablet's view gives it: drawn as clipped triangles, SDL's software renderer left out the
+    // lower-right half.
     const int fw = 1536, fh = 2048;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, fw, fh, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
-    {
-        eng::SdlGraphics graphics(renderer, fw, fh, false);
-        graphics.clear({0, 0, 0, 255});
-        const float left = -6.1e-5f;
-        Vertex v[4] = {{left, float(fh), 200, 0, 0, 255, 0, 0},
-                       {float(fw), float(fh), 200, 0, 0, 255, 0, 0},
-                       {float(fw), 0, 200, 0, 0, 255, 0, 0},
-                       {left, 0, 200, 0, 0, 255, 0, 0}};
-        int indices[6] = {0, 1, 2, 0, 2, 3};
-        graphics.drawGeometry(nullptr, v, 4, indices, 6);
-        Image frame = graphics.readFrame();
-        for (auto [x, y] : {std::pair{1, 1}, {fw - 2, 1}, {1, fh - 2}, {fw - 2, fh - 2}, {1200, 1500}}) {
-            const uint8_t* p = &frame.pixels[(size_t(y) * fw + x) * 4];
-            EXPECT_EQ(p[0], 200) << x << "," << y;
-        }
-    }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    SoftwareFrame f(fw, fh);
+    f.quad(nullptr, -6.1e-5f, 0, float(fw), float(fh), {200, 0, 0, 255});
+    Image frame = f.graphics.readFrame();
+    for (auto [x, y] : {std::pair{1, 1}, {fw - 2, 1}, {1, fh - 2}, {fw - 2, fh - 2}, {1200, 1500}})
+        EXPECT_EQ(f.at(frame, x, y).r, 200) << x << "," << y;
 }
 
 TEST(QuadCopy, RecognisesRectanglesAsTheRendererEmitsThem) {
