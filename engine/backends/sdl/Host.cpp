@@ -87,6 +87,7 @@ bool Host::start() {
     services.graphics = graphics_.get();
     services.fonts = fonts_.get();
     services.audio = audio_.get();
+    services.hostBridge = options_.hostBridge;
     services.frameSize = options_.frameSize;
     services.assetRoot = options_.assetsDir;
     services.systemFontPath =

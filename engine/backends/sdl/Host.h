@@ -28,6 +28,7 @@ class SdlGraphics;
 class SdlFonts;
 class SdlAudio;
 class Renderer;
+class HostBridge;
 
 struct HostOptions {
     Size frameSize{1080, 1920};  // pixels
@@ -40,6 +41,7 @@ struct HostOptions {
     bool captureEvents = false;  // keep events in memory (EventLog::captured())
     float windowScale = 1;       // windowed: window size / frame size, shrunk further to fit the screen
     std::string systemFont;      // TrueType file behind system font names; empty: found on the system
+    HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
 };
 
 class Host : public DriverHost {
