@@ -120,21 +120,13 @@ FakeEngine::FakeEngine(eng::Size frame) {
     p.frameSize = frame;
     p.assetRoot = "/assets";
     p.systemFontPath = "/fonts/system.ttf";
-    eng::installPlatform(p);
-    eng::Director& director = eng::Director::instance();
-    director.reset();
-    director.setView(new eng::View("test", frame));
-    eng::EventLog::instance().clearCaptured();
-    eng::EventLog::instance().setCapture(true);
+    engine = std::make_unique<eng::Engine>(p);
+    engine->director().setView(new eng::View("test", frame));
+    engine->events().setCapture(true);
 }
 
 FakeEngine::~FakeEngine() {
-    eng::Director& director = eng::Director::instance();
-    director.reset();
-    director.setView(nullptr);
-    eng::EventLog::instance().setCapture(false);
-    eng::EventLog::instance().clearCaptured();
-    eng::installPlatform({});
+    engine.reset();
 }
 
 void FakeEngine::frames(int count) {
