@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/LayerFactory.h"
+#include "app/gameFont.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -82,7 +83,7 @@ bool option::init() {
     descLabelSetting();
     addChild(descLabel, 1);
 
-    auto* credit = eng::Label::withTrueType(kCredit, "fonts/BMJUA_ttf.ttf", 35);
+    auto* credit = eng::Label::withTrueType(kCredit, gameFont, 35);
     credit->setTextColor(kBlack);
     credit->setAlignment(eng::TextAlign::Center);
     credit->setPosition(W / 2, 250);

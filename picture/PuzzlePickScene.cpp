@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/LayerFactory.h"
+#include "app/gameFont.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Label.h"
@@ -18,13 +19,12 @@
 
 namespace {
 
-const char* const kFont = "fonts/BMJUA_ttf.ttf";
 const float kInnerHeight = 5800;
 const char* const kModeTitles[] = {"Mode:\nEasy", "Mode:\nNormal", "Mode:\nHard"};
 
 // Dark text with a white outline, centred: the chooser's headings.
 eng::Label* heading(const std::string& text, float size) {
-    auto* label = eng::Label::withTrueType(text, kFont, size);
+    auto* label = eng::Label::withTrueType(text, gameFont, size);
     label->setTextColor({24, 24, 24, 255});
     label->setAlignment(eng::TextAlign::Center);
     label->enableOutline({255, 255, 255, 255}, 5);
@@ -70,7 +70,7 @@ bool PuzzlePickScene::init() {
     auto* mode = new eng::Button("puzzle/modeBtn.png");
     mode->setPosition(VW - 140, VH - 100);
     mode->setTitleColor(eng::colors::white);
-    mode->setTitleFont(kFont);
+    mode->setTitleFont(gameFont);
     mode->setTitleFontSize(60);
     showModeTitle(mode, difficulty);
     mode->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { modeBtnListener(sender, type); });

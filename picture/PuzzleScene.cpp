@@ -3,6 +3,7 @@
 
 #include "app/JniConnector.h"
 #include "app/LayerFactory.h"
+#include "app/gameFont.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const char* const kFont = "fonts/BMJUA_ttf.ttf";
 // "puzzle/mask.png" measures this many units square; it is scaled to whatever it covers.
 const float kMaskSize = 50;
 // A piece whose centre comes closer than this to its cell's centre snaps home.
@@ -41,7 +41,7 @@ void addOutline(eng::Node* parent) {
 }
 
 eng::Label* hintLabel(int number, float size) {
-    auto* label = eng::Label::withTrueType(std::to_string(number), kFont, size);
+    auto* label = eng::Label::withTrueType(std::to_string(number), gameFont, size);
     label->setTextColor({0, 0, 0, 255});
     label->setName("hintLabel");
     label->setVisible(false);
@@ -303,7 +303,7 @@ void PuzzleScene::completePuzzle() {
 
 void PuzzleScene::showLabelTitle() {
     const eng::Size visible = eng::Director::instance().visibleSize();
-    auto* title = eng::Label::withTrueType("", kFont, 90);
+    auto* title = eng::Label::withTrueType("", gameFont, 90);
     title->setPosition(visible.width / 2, visible.height - 120);
     title->setTextColor({24, 24, 24, 255});
     title->setAlignment(eng::TextAlign::Center);
