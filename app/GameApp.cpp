@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/screenShape.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -16,7 +17,7 @@ bool GameApp::onLaunch() {
 
     const eng::Size frame = view->frameSize();
     const float r = frame.height / frame.width;
-    if (std::fabs(double(r) - 1.33) < 0.01) {
+    if (isFourByThree(frame)) {
         eng::logDebug("iPad");
         view->setDesignResolution(1920 / r, 1920, eng::ResolutionPolicy::ShowAll);
     } else if (std::fabs(double(r) - 1.77) < 0.01) {

@@ -1,9 +1,8 @@
 // The title scene: set-up and its three buttons.
 #include "front/Splash.h"
 
-#include <cmath>
-
 #include "app/LayerFactory.h"
+#include "app/screenShape.h"
 #include "engine/actions/Actions.h"
 #include "engine/app/Application.h"
 #include "engine/director/Director.h"
@@ -33,11 +32,11 @@ bool Splash::init() {
     const eng::Size visible = director.visibleSize();
     const eng::Vec2 origin = director.visibleOrigin();
     const float W = visible.width, H = visible.height;
-    auto fourByThree = [W, H] { return std::fabs(double(H / W) - 1.33) < 0.01; };
+    const bool fourByThree = isFourByThree(visible);
     // The buttons follow the device's language, not the stored one.
     const bool deviceKorean = eng::Application::instance()->currentLanguage() == eng::Language::Korean;
 
-    auto* background = new eng::Sprite(fourByThree() ? "splash/background-ipad.jpg" : "splash/background.jpg");
+    auto* background = new eng::Sprite(fourByThree ? "splash/background-ipad.jpg" : "splash/background.jpg");
     background->setPosition(origin.x + W / 2, origin.y + H / 2);
     addChild(background, 0);
 
@@ -56,7 +55,7 @@ bool Splash::init() {
     secondLine->enableOutline({177, 207, 132, 255}, 10);
     addChild(secondLine, 3);
 
-    if (fourByThree()) {
+    if (fourByThree) {
         firstLine->setFontSize(60);
         secondLine->setFontSize(100);
         firstLine->setPosition(150, 1400);
@@ -67,7 +66,7 @@ bool Splash::init() {
     face->setAnchor({1, 0});
     face->setPosition(W, H / 2 - 163);
     addChild(face, 3);
-    if (fourByThree()) {
+    if (fourByThree) {
         face->setScale(0.945f);
         face->setPosition(W, H / 2 - 155);
     }

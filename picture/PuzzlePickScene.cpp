@@ -5,6 +5,7 @@
 
 #include "app/LayerFactory.h"
 #include "app/gameFont.h"
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Label.h"
@@ -44,7 +45,7 @@ eng::Scene* PuzzlePickScene::createScene() { return createSceneWith<PuzzlePickSc
 
 bool PuzzlePickScene::init() {
     if (!initWithColor({50, 50, 50, 255})) return false;
-    difficulty = eng::Settings::instance().getInt("puzzleDifficulty", 0);
+    difficulty = eng::Settings::instance().getInt(settingsKey::puzzleDifficulty, 0);
     soundController().startGameBackgroundSound2();
 
     const eng::Size visible = eng::Director::instance().visibleSize();
@@ -64,7 +65,7 @@ bool PuzzlePickScene::init() {
 
     auto* title = heading("-Book Puzzle-", 90);
     title->setPosition(VW / 2, VH - 100);
-    if (eng::Settings::instance().getBool("kor")) title->setText("-책 퍼즐-");
+    if (eng::Settings::instance().getBool(settingsKey::kor)) title->setText("-책 퍼즐-");
     addChild(title, 4);
 
     auto* mode = new eng::Button("puzzle/modeBtn.png");
@@ -128,7 +129,7 @@ void PuzzlePickScene::initBtns() {
 void PuzzlePickScene::btnsListeners(eng::Widget* sender, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     const int n = sender->tag();
-    eng::Settings::instance().setInt("puzzleSceneIdx", n);
+    eng::Settings::instance().setInt(settingsKey::puzzleSceneIdx, n);
     eng::Settings::instance().flush();
     soundController().doorOpen();
     // Odd pictures stand on the right, so they come in from the right.
@@ -142,7 +143,7 @@ void PuzzlePickScene::modeBtnListener(eng::Widget* sender, eng::TouchEvent type)
         difficulty = (difficulty + 1) % 3;
         showModeTitle(static_cast<eng::Button*>(sender), difficulty);
     }
-    eng::Settings::instance().setInt("puzzleDifficulty", difficulty);
+    eng::Settings::instance().setInt(settingsKey::puzzleDifficulty, difficulty);
     eng::Settings::instance().flush();
 }
 

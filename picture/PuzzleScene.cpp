@@ -4,6 +4,7 @@
 #include "app/JniConnector.h"
 #include "app/LayerFactory.h"
 #include "app/gameFont.h"
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -28,7 +29,7 @@ const float kSnapDistance = 50;
 // The stored picture; a value no chooser writes (a damaged file) reads as the first picture, so the
 // picture, the grid and the title always agree and no table is read out of range.
 int storedSceneIdx() {
-    const int n = eng::Settings::instance().getInt("puzzleSceneIdx", 1);
+    const int n = eng::Settings::instance().getInt(settingsKey::puzzleSceneIdx, 1);
     return n >= 1 && n <= 15 ? n : 1;
 }
 
@@ -66,7 +67,7 @@ eng::Scene* PuzzleScene::createScene() { return createSceneWith<PuzzleScene>(); 
 bool PuzzleScene::init() {
     if (!initWithColor({255, 255, 255, 255})) return false;
     sceneIdx = storedSceneIdx();
-    difficulty = eng::Settings::instance().getInt("puzzleDifficulty", 0);
+    difficulty = eng::Settings::instance().getInt(settingsKey::puzzleDifficulty, 0);
 
     const eng::Size visible = eng::Director::instance().visibleSize();
     const float VW = visible.width, VH = visible.height;
@@ -309,7 +310,7 @@ void PuzzleScene::showLabelTitle() {
     title->setAlignment(eng::TextAlign::Center);
     title->enableOutline({255, 255, 255, 255}, 5);
     addChild(title, 4);
-    const bool korean = eng::Settings::instance().getBool("kor");
+    const bool korean = eng::Settings::instance().getBool(settingsKey::kor);
     title->setText((korean ? titlesKo : titlesEn)[sceneIdx - 1]);
 }
 
@@ -338,7 +339,7 @@ void PuzzleScene::nextBtnListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     // Book pictures walk down their column of the book; special pictures go one by one.
     const int next = sceneIdx <= 12 ? sceneIdx + 2 : sceneIdx + 1;
-    eng::Settings::instance().setInt("puzzleSceneIdx", next);
+    eng::Settings::instance().setInt(settingsKey::puzzleSceneIdx, next);
     eng::Settings::instance().flush();
     eng::Director::instance().replaceScene(PuzzleScene::createScene(), eng::Transition::slideFromBottom(0.5));
 }

@@ -1,6 +1,7 @@
 // Stage one's values, parts and tutorial.
 #include "story/firstPuzzle.h"
 
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -28,8 +29,8 @@ void firstPuzzle::createPieces(float cx, float cy) {
 
 void firstPuzzle::showTutorial() {
     eng::Settings& settings = eng::Settings::instance();
-    if (settings.getBool("tutorial")) return;
-    settings.setBool("tutorial", true);
+    if (settings.getBool(settingsKey::tutorial)) return;
+    settings.setBool(settingsKey::tutorial, true);
     settings.flush();
 
     auto* panel = new eng::Layout();

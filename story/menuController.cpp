@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -38,7 +39,7 @@ void goTo(eng::Scene* scene, double fade) {
 
 menuController::menuController(int stage_) : stage(stage_) {
     visible = eng::Director::instance().visibleSize();
-    const bool kor = eng::Settings::instance().getBool("kor");
+    const bool kor = eng::Settings::instance().getBool(settingsKey::kor);
     createMenuLayout(kor);
     setScrollViewPosition();
     createResultLayout(kor);

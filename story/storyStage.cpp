@@ -3,6 +3,7 @@
 
 #include "app/JniConnector.h"
 #include "app/gameController.h"
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -27,7 +28,7 @@ bool storyStage::init() {
     endingCount = values.endingCount;
     drawVariant();
     gameController::getInstance()->initPuzzleCount();
-    gameController::getInstance()->setIskor(eng::Settings::instance().getBool("kor"));
+    gameController::getInstance()->setIskor(eng::Settings::instance().getBool(settingsKey::kor));
     schedule([this](float dt) { checkEnding(dt); }, 0.5f, "checkEnding");
 
     const eng::Size visible = eng::Director::instance().visibleSize();
@@ -57,7 +58,7 @@ void storyStage::createDoor() {
     door->createBackGr();
     door->addEvent();
     addChild(door->getBackGround());
-    door->setImage(eng::Settings::instance().getBool("kor") ? values.cardKorean : values.cardEnglish);
+    door->setImage(eng::Settings::instance().getBool(settingsKey::kor) ? values.cardKorean : values.cardEnglish);
     door->createLetter(values.number);
 }
 
@@ -119,7 +120,7 @@ void storyStage::showCompleteSprite(float) {
 void storyStage::showEndingPopUp(float) { stageMenu->popUpResultLayout(); }
 
 void storyStage::checkLanguageChange(float) {
-    if (eng::Settings::instance().getBool("kor") == gameController::getInstance()->getIskor()) return;
+    if (eng::Settings::instance().getBool(settingsKey::kor) == gameController::getInstance()->getIskor()) return;
     eng::Director::instance().replaceScene(values.createScene(), eng::Transition::fade(0.5));
     unschedule("checkLanguageChange");
 }
