@@ -3,12 +3,12 @@
 
 #include <cmath>
 
+#include "app/navigation.h"
 #include "app/screenShape.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/View.h"
-#include "front/firstSplash.h"
 
 bool GameApp::onLaunch() {
     auto& director = eng::Director::instance();
@@ -29,7 +29,7 @@ bool GameApp::onLaunch() {
     }
 
     director.setAnimationInterval(1.0f / 60);
-    director.runWithScene(firstSplash::createScene());
+    navigation::runIntro();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "front/Splash.h"
 
 #include "app/LayerFactory.h"
+#include "app/navigation.h"
 #include "app/screenShape.h"
 #include "engine/actions/Actions.h"
 #include "engine/app/Application.h"
@@ -9,10 +10,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
-#include "front/firstSplash.h"
-#include "picture/PuzzlePickScene.h"
 #include "sound/soundController.h"
-#include "story/firstPuzzle.h"
 
 Splash* Splash::create() {
     return createLayer<Splash>();
@@ -85,7 +83,7 @@ bool Splash::init() {
     // Acts on the press, once per touch: the later events of that touch would build more intros.
     opening->setCallback([](eng::Widget*, eng::TouchEvent type) {
         if (type != eng::TouchEvent::Began) return;
-        eng::Director::instance().replaceScene(firstSplash::createScene(), eng::Transition::fade(0.5));
+        navigation::goToIntro();
     });
     addChild(opening, 3);
     auto* bob = new eng::MoveBy(1.0, {0, 15});
@@ -96,7 +94,7 @@ bool Splash::init() {
     picture->setCallback([](eng::Widget*, eng::TouchEvent type) {
         if (type != eng::TouchEvent::Ended) return;
         soundController().doorOpen();
-        eng::Director::instance().replaceScene(PuzzlePickScene::createScene(), eng::Transition::slideFromTop(0.5));
+        navigation::openChooser();
     });
     addChild(picture, 3);
     auto* hop = new eng::MoveBy(1.0, {0, 15});
@@ -109,5 +107,5 @@ bool Splash::init() {
 void Splash::goToGameBtnListener(eng::Widget* sender, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     sender->setEnabled(false);
-    eng::Director::instance().replaceScene(firstPuzzle::createScene(), eng::Transition::fade(0.5));
+    navigation::goToStage(1);
 }

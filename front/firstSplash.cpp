@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/LayerFactory.h"
+#include "app/navigation.h"
 #include "app/screenShape.h"
 #include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
@@ -13,7 +14,6 @@
 #include "engine/director/Director.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
-#include "front/Splash.h"
 
 firstSplash* firstSplash::create() {
     return createLayer<firstSplash>();
@@ -114,7 +114,7 @@ void firstSplash::sound3func() {
 }
 
 void firstSplash::goSplash() {
-    eng::Director::instance().replaceScene(Splash::createScene(), eng::Transition::fade(0.5));
+    navigation::goHome();
 }
 
 void firstSplash::skipBtnListener(eng::Widget*, eng::TouchEvent type) {

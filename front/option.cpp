@@ -3,6 +3,7 @@
 
 #include "app/LayerFactory.h"
 #include "app/gameFont.h"
+#include "app/navigation.h"
 #include "app/screenShape.h"
 #include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
@@ -157,5 +158,5 @@ void option::descLabelSetting() {
 void option::backBtnsListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     soundController().backgroundSoundResume();
-    eng::Director::instance().popScene();
+    navigation::closeOptions();
 }

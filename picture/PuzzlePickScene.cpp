@@ -5,6 +5,7 @@
 
 #include "app/LayerFactory.h"
 #include "app/gameFont.h"
+#include "app/navigation.h"
 #include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
@@ -13,8 +14,6 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
-#include "front/Splash.h"
-#include "picture/PuzzleScene.h"
 #include "picture/puzzleBackground.h"
 #include "sound/soundController.h"
 
@@ -132,9 +131,7 @@ void PuzzlePickScene::btnsListeners(eng::Widget* sender, eng::TouchEvent type) {
     eng::Settings::instance().setInt(settingsKey::puzzleSceneIdx, n);
     eng::Settings::instance().flush();
     soundController().doorOpen();
-    // Odd pictures stand on the right, so they come in from the right.
-    eng::Director::instance().replaceScene(PuzzleScene::createScene(), n % 2 == 1 ? eng::Transition::slideFromRight(0.5)
-                                                                                  : eng::Transition::slideFromLeft(0.5));
+    navigation::openPicture(n);
 }
 
 void PuzzlePickScene::modeBtnListener(eng::Widget* sender, eng::TouchEvent type) {
@@ -150,5 +147,5 @@ void PuzzlePickScene::modeBtnListener(eng::Widget* sender, eng::TouchEvent type)
 void PuzzlePickScene::homeBtnListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     soundController().doorOpen();
-    eng::Director::instance().replaceScene(Splash::createScene(), eng::Transition::slideFromBottom(0.5));
+    navigation::goHomeFromChooser();
 }

@@ -4,6 +4,7 @@
 #include "app/JniConnector.h"
 #include "app/LayerFactory.h"
 #include "app/gameFont.h"
+#include "app/navigation.h"
 #include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
@@ -15,7 +16,6 @@
 #include "engine/scene/Sprite.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
-#include "picture/PuzzlePickScene.h"
 #include "picture/puzzleBackground.h"
 #include "sound/soundController.h"
 
@@ -276,10 +276,7 @@ void PuzzleScene::hintBtnListener(eng::Widget*, eng::TouchEvent type) {
 void PuzzleScene::leftArrowListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     soundController().doorOpen();
-    // The chooser shows odd pictures on the right: going back, it comes in from the other side.
-    eng::Director::instance().replaceScene(PuzzlePickScene::createScene(), storedSceneIdx() % 2 == 1
-                                                                               ? eng::Transition::slideFromLeft(0.5)
-                                                                               : eng::Transition::slideFromRight(0.5));
+    navigation::returnToChooser(storedSceneIdx());
 }
 
 void PuzzleScene::completePuzzle() {
@@ -332,7 +329,7 @@ void PuzzleScene::showBtnsOnEnd() {
 
 void PuzzleScene::replayBtnListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
-    eng::Director::instance().replaceScene(PuzzleScene::createScene(), eng::Transition::slideFromBottom(0.5));
+    navigation::reopenPicture();
 }
 
 void PuzzleScene::nextBtnListener(eng::Widget*, eng::TouchEvent type) {
@@ -341,7 +338,7 @@ void PuzzleScene::nextBtnListener(eng::Widget*, eng::TouchEvent type) {
     const int next = sceneIdx <= 12 ? sceneIdx + 2 : sceneIdx + 1;
     eng::Settings::instance().setInt(settingsKey::puzzleSceneIdx, next);
     eng::Settings::instance().flush();
-    eng::Director::instance().replaceScene(PuzzleScene::createScene(), eng::Transition::slideFromBottom(0.5));
+    navigation::reopenPicture();
 }
 
 void PuzzleScene::addStarRain() {

@@ -6,7 +6,7 @@
 
 namespace {
 const storyStage::stageValues table{5, {254, 237, 145}, 3, "p5/robot.png", "p5_text_k.png", "p5_text_e.png",
-                                     true, true, "p5/result.png", {0, 128}, 4, &fifthPuzzle::createScene};
+                                     true, true, "p5/result.png", {0, 128}, 4};
 }
 
 fifthPuzzle::fifthPuzzle() : storyStage(table) {}

@@ -11,7 +11,7 @@
 
 namespace {
 const storyStage::stageValues table{1, {60, 180, 118}, 6, "p1/robot.png", "p1_text_k.png", "p1_text_e.png",
-                                     false, true, "p1/result.png", {-3, -102}, 5, &firstPuzzle::createScene};
+                                     false, true, "p1/result.png", {-3, -102}, 5};
 }
 
 firstPuzzle::firstPuzzle() : storyStage(table) {}

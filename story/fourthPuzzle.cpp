@@ -3,7 +3,7 @@
 
 namespace {
 const storyStage::stageValues table{4, {45, 207, 254}, 5, "p4/robot.png", "p4_text_k.png", "p4_text_e.png",
-                                     true, true, "p4/result.png", {-6, -102}, 4, &fourthPuzzle::createScene};
+                                     true, true, "p4/result.png", {-6, -102}, 4};
 }
 
 fourthPuzzle::fourthPuzzle() : storyStage(table) {}

@@ -8,7 +8,7 @@
 
 namespace {
 const storyStage::stageValues table{2, {204, 82, 43}, 6, "p2/robot.png", "p2_text_k.png", "p2_text_e.png",
-                                     false, true, "p2/result.png", {-6, -102}, 4, &secondPuzzle::createScene};
+                                     false, true, "p2/result.png", {-6, -102}, 4};
 }
 
 secondPuzzle::secondPuzzle() : storyStage(table) {}

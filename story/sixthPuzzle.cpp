@@ -3,7 +3,7 @@
 
 namespace {
 const storyStage::stageValues table{6, {217, 111, 247}, 5, "p6/robot.png", "p6_text_k.png", "p6_text_e.png",
-                                     true, false, "p6/result.png", {0, 5}, 4, &sixthPuzzle::createScene};
+                                     true, false, "p6/result.png", {0, 5}, 4};
 }
 
 sixthPuzzle::sixthPuzzle() : storyStage(table) {}

@@ -3,6 +3,7 @@
 
 #include "app/JniConnector.h"
 #include "app/gameController.h"
+#include "app/navigation.h"
 #include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -121,6 +122,6 @@ void storyStage::showEndingPopUp(float) { stageMenu->popUpResultLayout(); }
 
 void storyStage::checkLanguageChange(float) {
     if (eng::Settings::instance().getBool(settingsKey::kor) == gameController::getInstance()->getIskor()) return;
-    eng::Director::instance().replaceScene(values.createScene(), eng::Transition::fade(0.5));
+    navigation::goToStage(values.number);
     unschedule("checkLanguageChange");
 }

@@ -34,7 +34,6 @@ public:
         const char* picture;
         eng::Vec2 pictureOffset;  // from the centre of the screen
         int pictureZ;
-        eng::Scene* (*createScene)();
     };
 
     ~storyStage() override;

@@ -3,7 +3,7 @@
 
 namespace {
 const storyStage::stageValues table{3, {255, 193, 12}, 3, "p3/robot.png", "p3_text_k.png", "p3_text_e.png",
-                                     false, false, "p3/result.png", {-6, -102}, 4, &thirdPuzzle::createScene};
+                                     false, false, "p3/result.png", {-6, -102}, 4};
 }
 
 thirdPuzzle::thirdPuzzle() : storyStage(table) {}
