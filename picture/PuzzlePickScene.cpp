@@ -14,6 +14,7 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
+#include "picture/pictureCatalogue.h"
 #include "picture/puzzleBackground.h"
 #include "sound/soundController.h"
 
@@ -98,13 +99,17 @@ bool PuzzlePickScene::init() {
 
 void PuzzlePickScene::initBtns() {
     const float VW = eng::Director::instance().visibleSize().width;
-    auto listener = [this](eng::Widget* sender, eng::TouchEvent type) { btnsListeners(sender, type); };
+    const auto opens = [this](int n) {
+        return [this, n](eng::Widget*, eng::TouchEvent type) { pictureBtnListener(n, type); };
+    };
 
-    for (int i = 0; i < 12; ++i) {
-        auto* thumb = new eng::Button("puzzle/small/" + std::to_string(i + 1) + ".png");
-        thumb->setTag(i + 1);
-        thumb->setCallback(listener);
+    for (int n = 1; n <= pictureCount; ++n) {
+        if (pictureOf(n).kind != pictureKind::book) continue;
+        auto* thumb = new eng::Button("puzzle/small/" + std::to_string(n) + ".png");
+        thumb->setTag(n);
+        thumb->setCallback(opens(n));
         // Odd pictures in the right-hand column, even ones in the left-hand column.
+        const int i = n - 1;
         thumb->setPosition(i % 2 == 0 ? 0.75f * VW : 0.25f * VW, kInnerHeight - 300 - 500.0f * (i / 2));
         thumbList->addChild(thumb, 1);
         thumb->runAction(new eng::RepeatForever(new eng::Sequence({new eng::RotateTo(1.0, 3), new eng::RotateTo(1.0, -3)})));
@@ -115,19 +120,20 @@ void PuzzlePickScene::initBtns() {
     special->setPosition(VW / 2, labelY);
     thumbList->addChild(special, 1);
 
-    for (int n = 13; n <= 15; ++n) {
+    int row = 0;
+    for (int n = 1; n <= pictureCount; ++n) {
+        if (pictureOf(n).kind != pictureKind::special) continue;
         const std::string image = "puzzle/" + std::to_string(n) + ".png";
         auto* picture = new eng::Button(image, image);
         picture->setTag(n);
-        picture->setCallback(listener);
-        picture->setPosition(VW / 2, labelY - 500 - 750.0f * (n - 13));
+        picture->setCallback(opens(n));
+        picture->setPosition(VW / 2, labelY - 500 - 750.0f * row++);
         thumbList->addChild(picture, 1);
     }
 }
 
-void PuzzlePickScene::btnsListeners(eng::Widget* sender, eng::TouchEvent type) {
+void PuzzlePickScene::pictureBtnListener(int n, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
-    const int n = sender->tag();
     eng::Settings::instance().setInt(settingsKey::puzzleSceneIdx, n);
     eng::Settings::instance().flush();
     soundController().doorOpen();

@@ -16,6 +16,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
+#include "picture/pictureCatalogue.h"
 #include "picture/puzzleBackground.h"
 #include "sound/soundController.h"
 
@@ -30,7 +31,7 @@ const float kSnapDistance = 50;
 // picture, the grid and the title always agree and no table is read out of range.
 int storedSceneIdx() {
     const int n = eng::Settings::instance().getInt(settingsKey::puzzleSceneIdx, 1);
-    return n >= 1 && n <= 15 ? n : 1;
+    return n >= 1 && n <= pictureCount ? n : 1;
 }
 
 // A black frame of line width 2 round the parent's content, scaling with it.
@@ -102,7 +103,7 @@ eng::Vec2 PuzzleScene::getPuzzleDivIntWithDiff() const {
     };
     static const Grid book{{3, 3}, {4, 4}, {5, 5}, {4, 4}};
     static const Grid special{{3, 2}, {5, 3}, {8, 5}, {5, 3}};
-    const Grid& grid = sceneIdx <= 12 ? book : special;
+    const Grid& grid = pictureOf(sceneIdx).kind == pictureKind::book ? book : special;
     switch (difficulty) {
         case 0: return grid.easy;
         case 1: return grid.normal;
@@ -318,8 +319,7 @@ void PuzzleScene::showBtnsOnEnd() {
     replay->setScale(0.6f);
     replay->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { replayBtnListener(sender, type); });
     addChild(replay, 2);
-    // The chains end at the last picture of each column of the book, and at the last special one.
-    if (sceneIdx == 11 || sceneIdx == 12 || sceneIdx == 15) return;
+    if (pictureOf(sceneIdx).chainEnd) return;
     auto* next = new eng::Button("next.png", "next_s.png");
     next->setPosition(VW / 2 + 300, 300);
     next->setScale(0.6f);
@@ -334,8 +334,7 @@ void PuzzleScene::replayBtnListener(eng::Widget*, eng::TouchEvent type) {
 
 void PuzzleScene::nextBtnListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
-    // Book pictures walk down their column of the book; special pictures go one by one.
-    const int next = sceneIdx <= 12 ? sceneIdx + 2 : sceneIdx + 1;
+    const int next = nextPicture(sceneIdx);
     eng::Settings::instance().setInt(settingsKey::puzzleSceneIdx, next);
     eng::Settings::instance().flush();
     navigation::reopenPicture();
