@@ -8,13 +8,15 @@
 int main(int argc, char** argv) {
     DesktopConfig config;
     std::string error;
-    if (!parseFlags(argc, argv, config, error) || !prepareFolders(config, error)) {
+    std::vector<std::string> created;
+    if (!parseFlags(argc, argv, config, error) || !prepareFolders(config, error, created)) {
         std::fprintf(stderr, "brasslo: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
     eng::Host host(config.options);
     if (!host.start()) {
         std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        removeFolders(created);
         return 2;
     }
     nativeEntry();
