@@ -260,7 +260,8 @@ TEST_F(SdlGraphicsOffscreen, AdditiveBatchesAddLightAndLeaveTheTextureNormalAfte
 TEST_F(SdlGraphicsOffscreen, TexturesLoadFromFilesAndSaveAsPng) {
     const std::string png = fs::temp_directory_path() / ("brasslo-sdl-" + std::to_string(getpid()) + ".png");
     graphics->clear({10, 20, 30, 255});
-    ASSERT_TRUE(graphics->saveFramePng(png));
+    std::string why;
+    ASSERT_TRUE(graphics->saveFramePng(png, why)) << why;
     auto texture = graphics->loadTexture(png, "shot.png");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width(), kSize);

@@ -279,9 +279,9 @@ void Host::enterForeground() {
     if (Application* app = Application::instance()) app->onEnterForeground();
 }
 
-bool Host::saveShot(const std::string& path) {
+bool Host::saveShot(const std::string& path, std::string& why) {
     renderFrame();
-    return graphics_->saveFramePng(path);
+    return graphics_->saveFramePng(path, why);
 }
 
 void Host::pumpEvents() {

@@ -81,7 +81,7 @@ public:
     void keyBack() override;
     void enterBackground() override;
     void enterForeground() override;
-    bool saveShot(const std::string& path) override;
+    bool saveShot(const std::string& path, std::string& why) override;
     double virtualTime() const override { return static_cast<double>(frames_) / 60; }
 
 private:

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/backends/sdl/PngEncode.h"
 #include "engine/base/Log.h"
+#include "engine/base/OutputFile.h"
 
 namespace eng {
 
@@ -221,15 +223,13 @@ Image SdlGraphics::readFrame() {
     return image;
 }
 
-bool SdlGraphics::saveFramePng(const std::string& path) {
-    Image image = readFrame();
-    if (image.pixels.empty()) return false;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
-                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return false;
-    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
+bool SdlGraphics::saveFramePng(const std::string& path, std::string& why) {
+    std::string png = encodePng(readFrame());
+    if (png.empty()) {
+        why = "the frame cannot be encoded";
+        return false;
+    }
+    return writeOutputFile(path, png, why);
 }
 
 }  // namespace eng

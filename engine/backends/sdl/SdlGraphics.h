@@ -44,7 +44,8 @@ public:
 
     // The last drawn frame, RGBA, at the frame size.
     Image readFrame();
-    bool saveFramePng(const std::string& path);
+    // The last drawn frame as a PNG file; false with `why` when it cannot be written whole.
+    bool saveFramePng(const std::string& path, std::string& why);
     // Where the frame lies in the window (pixels), for mapping the pointer back to frame pixels.
     SDL_Rect frameRectInWindow() const;
     SDL_Renderer* renderer() const { return renderer_; }
