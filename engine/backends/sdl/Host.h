@@ -1,4 +1,4 @@
-// The desktop host: opens SDL (a window, or an offscreen surface headless), installs the platform,
+// The desktop host: opens SDL (a window, or nothing but a frame in memory headless), installs the platform,
 // the settings store and the event log, launches the application and runs frames. One class for the
 // `brasslo` executable and for in-process game tests.
 //
@@ -24,7 +24,7 @@
 
 namespace eng {
 
-class SdlGraphics;
+class FrameGraphics;
 class SdlFonts;
 class SdlAudio;
 class Renderer;
@@ -72,7 +72,7 @@ public:
 
     // Draws the current frame into the frame target (shots, benchmarks).
     void renderFrame();
-    SdlGraphics& graphics() { return *graphics_; }
+    FrameGraphics& graphics() { return *graphics_; }
     Renderer& renderer() { return *renderer_; }
 
     // DriverHost
@@ -103,9 +103,8 @@ private:
     bool mouseDown_ = false;
     unsigned long long frames_ = 0;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<SdlGraphics> graphics_;
+    std::unique_ptr<FrameGraphics> graphics_;
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;
