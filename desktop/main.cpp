@@ -4,6 +4,9 @@
 
 #include "app/NativeEntry.h"
 #include "desktop/Flags.h"
+#ifdef BRASSLO_WITH_JNI
+#include "engine/backends/jni/JniHostBridge.h"
+#endif
 
 int main(int argc, char** argv) {
     DesktopConfig config;
@@ -13,6 +16,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brasslo: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+#ifdef BRASSLO_WITH_JNI
+    eng::JniHostBridge java;
+    config.options.hostBridge = &java;
+#endif
     eng::Host host(config.options);
     if (!host.start()) {
         std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
