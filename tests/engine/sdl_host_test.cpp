@@ -137,10 +137,15 @@ TEST_F(HeadlessHost, FramesTouchesAndLifecycleFollowTheVirtualClock) {
                                                             "moved 600,900 #2", "cancelled 600,900 #2"}));
     EXPECT_EQ(app.layer->backKeys, 1);
 
-    ASSERT_TRUE(host->run("background\nwait 1\nforeground\nframes 1"));
+    app.layer->touches.clear();
+    ASSERT_TRUE(host->run("background\nwait 1\ntap 100 200\ndown 540 960 2\nkey back\nforeground\nup 540 960 2\nframes 1"));
     EXPECT_EQ(app.calls, (std::vector<std::string>{"surface", "launch", "background", "foreground"}));
     EXPECT_EQ(app.layer->frames, 5) << "no scene ticks in the background";
-    EXPECT_DOUBLE_EQ(host->virtualTime(), 65 / 60.0) << "but the clock goes on";
+    EXPECT_DOUBLE_EQ(host->virtualTime(), 66 / 60.0) << "but the clock goes on";
+    EXPECT_EQ(app.layer->touches, std::vector<std::string>{}) << "touches in the background are dropped";
+    EXPECT_EQ(app.layer->backKeys, 1) << "and so is the Back key";
+    ASSERT_TRUE(host->run("tap 100 200"));
+    EXPECT_EQ(app.layer->touches, (std::vector<std::string>{"began 100,200 #0", "ended 100,200 #0"}));
     EXPECT_EQ(host->tree()["time"].asNumber(), host->virtualTime());
 }
 
