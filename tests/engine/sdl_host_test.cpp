@@ -15,6 +15,8 @@
 #include "engine/backends/sdl/Host.h"
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Settings.h"
@@ -137,10 +139,15 @@ TEST_F(HeadlessHost, FramesTouchesAndLifecycleFollowTheVirtualClock) {
                                                             "moved 600,900 #2", "cancelled 600,900 #2"}));
     EXPECT_EQ(app.layer->backKeys, 1);
 
-    ASSERT_TRUE(host->run("background\nwait 1\nforeground\nframes 1"));
+    app.layer->touches.clear();
+    ASSERT_TRUE(host->run("background\nwait 1\ntap 100 200\ndown 540 960 2\nkey back\nforeground\nup 540 960 2\nframes 1"));
     EXPECT_EQ(app.calls, (std::vector<std::string>{"surface", "launch", "background", "foreground"}));
     EXPECT_EQ(app.layer->frames, 5) << "no scene ticks in the background";
-    EXPECT_DOUBLE_EQ(host->virtualTime(), 65 / 60.0) << "but the clock goes on";
+    EXPECT_DOUBLE_EQ(host->virtualTime(), 66 / 60.0) << "but the clock goes on";
+    EXPECT_EQ(app.layer->touches, std::vector<std::string>{}) << "touches in the background are dropped";
+    EXPECT_EQ(app.layer->backKeys, 1) << "and so is the Back key";
+    ASSERT_TRUE(host->run("tap 100 200"));
+    EXPECT_EQ(app.layer->touches, (std::vector<std::string>{"began 100,200 #0", "ended 100,200 #0"}));
     EXPECT_EQ(host->tree()["time"].asNumber(), host->virtualTime());
 }
 
@@ -183,6 +190,47 @@ TEST_F(HeadlessHost, ScriptErrorsNameTheLineAndQuitEndsTheCommands) {
     EXPECT_TRUE(host->run("quit\nframes 100"));
     EXPECT_TRUE(host->quitRequested());
     EXPECT_EQ(app.layer->frames, 1);
+}
+
+// A TrueType file that is missing or damaged still gives visible text, in the system font, and says
+// so once however many labels use it.
+TEST_F(HeadlessHost, LabelsFallBackToTheSystemFontWhenTheirFontIsUnusable) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const fs::path fonts = dir / "assets" / "fonts";
+    fs::create_directories(fonts);
+    std::string realFont;
+    {
+        std::ifstream in(eng::platform().systemFontPath, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        realFont = bytes.str();
+    }
+    ASSERT_GT(realFont.size(), 4096u);
+    const struct {
+        const char* file;
+        std::string bytes;  // empty: no such file
+    } fontFiles[] = {
+        {"missing.ttf", ""},
+        {"garbage.ttf", std::string(5000, '\x5a')},
+        {"cut.ttf", realFont.substr(0, 4096)},
+    };
+    for (const auto& f : fontFiles) {
+        SCOPED_TRACE(f.file);
+        if (!f.bytes.empty()) std::ofstream(fonts / f.file, std::ios::binary) << f.bytes;
+        eng::EventLog::instance().clearCaptured();
+        const std::string name = std::string("fonts/") + f.file;
+        std::unique_ptr<eng::Label> heading(eng::Label::withTrueType("Brasslo 12", name, 40));
+        std::unique_ptr<eng::Label> piece(eng::Label::withTrueType("7", name, 60));
+        ASSERT_NE(heading->texture(), nullptr);
+        ASSERT_NE(piece->texture(), nullptr);
+        EXPECT_GT(heading->contentSize().width, piece->contentSize().width);
+        EXPECT_GT(piece->contentSize().height, 40);
+        int fallbacks = 0;
+        for (const eng::Json& e : eng::EventLog::instance().captured())
+            fallbacks += e["kind"].asString() == "log" &&
+                         e["text"].asString().find(name + "; using the system font") != std::string::npos;
+        EXPECT_EQ(fallbacks, 1);
+    }
 }
 
 TEST_F(HeadlessHost, EventLogFileHasOneJsonObjectALine) {

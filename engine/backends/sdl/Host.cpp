@@ -260,12 +260,13 @@ int Host::runWindow() {
     return 0;
 }
 
+// Input that arrives while the app is in the background is dropped, as a device delivers none then.
 void Host::touch(TouchPhase phase, int id, Vec2 framePixels) {
-    Director::instance().handleTouch(phase, id, framePixels);
+    if (!background_) Director::instance().handleTouch(phase, id, framePixels);
 }
 
 void Host::keyBack() {
-    Director::instance().handleKeyReleased(KeyCode::Back);
+    if (!background_) Director::instance().handleKeyReleased(KeyCode::Back);
 }
 
 void Host::enterBackground() {
