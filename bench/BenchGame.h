@@ -13,7 +13,7 @@
 #include "app/NativeEntry.h"
 #include "engine/app/Application.h"
 #include "engine/backends/sdl/Host.h"
-#include "engine/backends/sdl/SdlGraphics.h"
+#include "engine/backends/sdl/FrameDevice.h"
 
 class Game {
 public:
@@ -40,7 +40,7 @@ public:
     }
     void render() {
         host_->renderFrame();
-        SDL_RenderFlush(host_->graphics().renderer());
+        host_->graphics().finish();
     }
 
 private:

@@ -12,10 +12,12 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "engine/audio/Audio.h"
 #include "engine/automation/Dump.h"
 #include "engine/automation/EventLog.h"
+#include "engine/backends/sdl/GlGraphics.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SdlGraphics.h"
@@ -77,8 +79,6 @@ bool Host::start() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (!openVideo()) return false;
 
-    graphics_ = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, !options_.headless);
-    if (!graphics_->ok()) return fail(std::string("graphics: ") + SDL_GetError());
     fonts_ = std::make_unique<SdlFonts>();
     audio_ = std::make_unique<SdlAudio>(options_.headless);
     renderer_ = std::make_unique<Renderer>(*graphics_);
@@ -112,21 +112,51 @@ bool Host::openVideo() {
     if (options_.headless) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         sdlRenderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-        return sdlRenderer_ || fail(std::string("offscreen renderer: ") + SDL_GetError());
+        if (!sdlRenderer_) return fail(std::string("offscreen renderer: ") + SDL_GetError());
+        graphics_ = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, false);
+        return true;
     }
     double scale = options_.windowScale;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         scale = std::min({scale, 0.95 * usable.w / w, 0.95 * usable.h / h});
-    window_ = SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(1, static_cast<int>(std::lround(w * scale))),
-                               std::max(1, static_cast<int>(std::lround(h * scale))),
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    const int ww = std::max(1, static_cast<int>(std::lround(w * scale)));
+    const int wh = std::max(1, static_cast<int>(std::lround(h * scale)));
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    window_ = SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags | SDL_WINDOW_OPENGL);
+    std::string why;
+    if (!window_) {
+        why = SDL_GetError();
+        window_ = SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+    }
     if (!window_) return fail(std::string("window: ") + SDL_GetError());
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1,
-                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    return sdlRenderer_ || fail(std::string("renderer: ") + SDL_GetError());
+    std::string renderer;
+    auto gl = why.empty() ? std::make_unique<GlGraphics>(window_, true) : nullptr;
+    if (gl && gl->ok()) {
+        vsync_ = gl->vsync();
+        renderer = "OpenGL ES 2 (" + gl->rendererName() + ")";
+        graphics_ = std::move(gl);
+    } else {
+        // No usable OpenGL ES 2: SDL's own renderer, accelerated if it can be.
+        if (gl) why = gl->error();
+        gl.reset();
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!sdlRenderer_) return fail(std::string("renderer: ") + SDL_GetError());
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(sdlRenderer_, &info);
+        vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+        renderer = std::string("SDL ") + (info.name ? info.name : "?") + " (" + why + ")";
+        graphics_ = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, true);
+    }
+    // Once, at start, for whoever runs the window; not part of the event log.
+    std::fprintf(stderr, "brasslo: graphics: %s, vsync %s\n", renderer.c_str(), vsync_ ? "on" : "off");
+    return true;
 }
 
 void Host::shutdown() {
@@ -213,7 +243,42 @@ void Host::step() {
 }
 
 void Host::renderFrame() {
+    Rect frame = frameInOutput();
+    renderer_->setOutput({frame.size.width / options_.frameSize.width, 0, 0, frame.size.height / options_.frameSize.height,
+                          frame.origin.x, frame.origin.y});
     Director::instance().render(*renderer_);
+}
+
+Rect Host::frameInOutput() const {
+    Size out = graphics_->outputSize(), frame = options_.frameSize;
+    if (options_.headless || out.width <= 0 || out.height <= 0) return {0, 0, frame.width, frame.height};
+    float scale = std::min(out.width / frame.width, out.height / frame.height);
+    float w = std::round(frame.width * scale), h = std::round(frame.height * scale);
+    return {std::floor((out.width - w) / 2), std::floor((out.height - h) / 2), w, h};
+}
+
+void Host::presentPaced() {
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 period = static_cast<Uint64>(kStep * static_cast<double>(frequency));
+    graphics_->present();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (vsync_ && graphics_->lastPresentShown()) {
+        // A display that grants vsync but lets presents through sooner (a virtual screen) is paced here.
+        fastPresents_ = now - lastShown_ < period / 2 ? fastPresents_ + 1 : 0;
+        lastShown_ = now;
+        nextPresent_ = now + period;
+        if (fastPresents_ < 30) return;
+        vsync_ = false;
+        std::fprintf(stderr, "brasslo: graphics: presents are not held to the display; paced at 60 Hz\n");
+        return;
+    }
+    // Paced here (no vsync, or an unchanged frame that was not presented): on to the next 1/60 s.
+    if (nextPresent_ <= now) {
+        nextPresent_ = now + period;  // late (a stall, the first frame): count from here
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(nextPresent_ - now) / frequency));
+    nextPresent_ += period;
 }
 
 bool Host::runFrame() {
@@ -225,7 +290,7 @@ bool Host::runFrame() {
     if (quit_) return false;
     step();
     renderFrame();
-    graphics_->present();
+    presentPaced();
     return true;
 }
 
@@ -250,9 +315,8 @@ int Host::runWindow() {
             pending -= kStep;
         }
         if (pending >= kStep) pending = 0;  // after a stall, drop the time rather than fast-forward
-        if (steps == 0) SDL_Delay(1);       // without vsync, do not spin between steps
         renderFrame();
-        graphics_->present();
+        presentPaced();
     }
     return 0;
 }
@@ -289,13 +353,13 @@ void Host::pumpEvents() {
 }
 
 Vec2 Host::windowToFrame(float x, float y) const {
-    int ww = 1, wh = 1, ow = 1, oh = 1;
+    int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
-    SDL_Rect r = graphics_->frameRectInWindow();
-    float px = x * ow / ww, py = y * oh / wh;
-    return {(px - r.x) * options_.frameSize.width / std::max(1, r.w),
-            (py - r.y) * options_.frameSize.height / std::max(1, r.h)};
+    Size out = graphics_->outputSize();
+    Rect r = frameInOutput();
+    float px = x * out.width / std::max(1, ww), py = y * out.height / std::max(1, wh);
+    return {(px - r.origin.x) * options_.frameSize.width / std::max(1.0f, r.size.width),
+            (py - r.origin.y) * options_.frameSize.height / std::max(1.0f, r.size.height)};
 }
 
 int Host::fingerId(SDL_FingerID finger) {
@@ -343,6 +407,8 @@ void Host::handleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
             if (event.window.event == SDL_WINDOWEVENT_RESTORED) enterForeground();
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                graphics_->invalidate();
             break;
         default:
             break;

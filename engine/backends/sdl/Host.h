@@ -24,7 +24,7 @@
 
 namespace eng {
 
-class SdlGraphics;
+class FrameDevice;
 class SdlFonts;
 class SdlAudio;
 class Renderer;
@@ -70,7 +70,7 @@ public:
 
     // Draws the current frame into the frame target (shots, benchmarks).
     void renderFrame();
-    SdlGraphics& graphics() { return *graphics_; }
+    FrameDevice& graphics() { return *graphics_; }
     Renderer& renderer() { return *renderer_; }
 
     // DriverHost
@@ -90,6 +90,9 @@ private:
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
     Vec2 windowToFrame(float x, float y) const;
+    // Where the frame lies in the device's output (pixels): all of it headless, fitted in a window.
+    Rect frameInOutput() const;
+    void presentPaced();
     int fingerId(SDL_FingerID finger);
 
     HostOptions options_;
@@ -103,7 +106,11 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<SdlGraphics> graphics_;
+    std::unique_ptr<FrameDevice> graphics_;
+    bool vsync_ = false;            // presents wait for the display
+    int fastPresents_ = 0;          // presents in a row that came sooner than the display allows
+    uint64_t lastShown_ = 0;        // performance-counter time of the last frame shown
+    uint64_t nextPresent_ = 0;      // when the loop paces itself: the time of the next present
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;

@@ -24,22 +24,17 @@ SdlGraphics::SdlGraphics(SDL_Renderer* renderer, int frameWidth, int frameHeight
     : renderer_(renderer),
       width_(frameWidth),
       height_(frameHeight),
+      toWindow_(toWindow),
       drawable_(0, 0, static_cast<float>(frameWidth), static_cast<float>(frameHeight)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    if (toWindow) {
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
-        ok_ = target_ && SDL_SetRenderTarget(renderer_, target_) == 0 && SDL_SetRenderTarget(renderer_, nullptr) == 0;
-        if (!ok_) logDebug(std::string("graphics: no frame target: ") + SDL_GetError());
-    }
 }
 
-SdlGraphics::~SdlGraphics() {
-    if (target_) {
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_DestroyTexture(target_);
-    }
+Size SdlGraphics::outputSize() const {
+    int w = width_, h = height_;
+    if (toWindow_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name) {
@@ -65,12 +60,12 @@ std::shared_ptr<Texture> SdlGraphics::createTexture(const Image& image) {
     return std::make_shared<SdlTexture>(texture, image.width, image.height, "");
 }
 
-void SdlGraphics::useFrameTarget() {
-    if (target_ && SDL_GetRenderTarget(renderer_) != target_) SDL_SetRenderTarget(renderer_, target_);
-}
-
 void SdlGraphics::clear(Color4B c) {
-    useFrameTarget();
+    if (toWindow_) {
+        Size out = outputSize();
+        width_ = static_cast<int>(out.width);
+        height_ = static_cast<int>(out.height);
+    }
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
 }
@@ -78,7 +73,6 @@ void SdlGraphics::clear(Color4B c) {
 void SdlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount) {
     if (vertexCount <= 0) return;
-    useFrameTarget();
     SDL_Texture* sdlTexture = texture ? static_cast<const SdlTexture*>(texture)->sdl() : nullptr;
     // Textures rest in normal blending; an additive batch switches its texture only while it draws.
     struct BlendScope {
@@ -163,7 +157,6 @@ void SdlGraphics::drawTriangles(SDL_Texture* texture, const Vertex* vertices, in
 
 void SdlGraphics::setClip(std::optional<Rect> pixels) {
     drawable_ = Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_));
-    useFrameTarget();
     if (!pixels) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -188,48 +181,22 @@ void SdlGraphics::setBlend(Blend blend) {
 }
 
 void SdlGraphics::present() {
-    if (!target_) {
-        SDL_RenderFlush(renderer_);
-        return;
-    }
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_Rect dest = frameRectInWindow();
-    SDL_RenderCopy(renderer_, target_, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
+    if (toWindow_) SDL_RenderPresent(renderer_);
+    else SDL_RenderFlush(renderer_);
 }
 
-SDL_Rect SdlGraphics::frameRectInWindow() const {
-    int ww = width_, wh = height_;
-    if (target_) SDL_GetRendererOutputSize(renderer_, &ww, &wh);
-    double scale = std::min(static_cast<double>(ww) / width_, static_cast<double>(wh) / height_);
-    int w = static_cast<int>(std::lround(width_ * scale)), h = static_cast<int>(std::lround(height_ * scale));
-    return {(ww - w) / 2, (wh - h) / 2, w, h};
-}
+void SdlGraphics::finish() { SDL_RenderFlush(renderer_); }
 
 Image SdlGraphics::readFrame() {
     Image image;
     image.width = width_;
     image.height = height_;
     image.pixels.resize(static_cast<size_t>(width_) * height_ * 4);
-    useFrameTarget();
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), width_ * 4) != 0) {
         logDebug(std::string("graphics: cannot read the frame: ") + SDL_GetError());
         return {};
     }
     return image;
-}
-
-bool SdlGraphics::saveFramePng(const std::string& path) {
-    Image image = readFrame();
-    if (image.pixels.empty()) return false;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
-                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return false;
-    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
 }
 
 }  // namespace eng

@@ -1,7 +1,5 @@
-// The graphics device over an SDL renderer. Every frame is drawn into a target of the frame size: the
-// renderer's own surface (headless, software) or a target texture that present() shows scaled to fit
-// the window (windowed, hardware). Between frames the window is the renderer's target, so SDL reports
-// pointer and finger positions in plain window coordinates.
+// The graphics device over an SDL renderer: frames are drawn straight into the renderer's output, its
+// own surface (headless, software) or the window at its drawable size.
 #pragma once
 
 #include <SDL.h>
@@ -11,7 +9,7 @@
 
 #include "engine/backends/sdl/GeometryClip.h"
 #include "engine/backends/sdl/QuadCopy.h"
-#include "engine/platform/GraphicsDevice.h"
+#include "engine/backends/sdl/FrameDevice.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -26,12 +24,10 @@ private:
     SDL_Texture* texture_;
 };
 
-class SdlGraphics : public GraphicsDevice {
+class SdlGraphics : public FrameDevice {
 public:
-    // `toWindow`: frames go through a target texture and present() shows it in the window.
+    // `toWindow`: the renderer draws into a window, whose output size may change between frames.
     SdlGraphics(SDL_Renderer* renderer, int frameWidth, int frameHeight, bool toWindow);
-    ~SdlGraphics() override;
-    bool ok() const { return ok_; }
 
     std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) override;
     std::shared_ptr<Texture> createTexture(const Image& image) override;
@@ -42,11 +38,9 @@ public:
     void setBlend(Blend blend) override;
     void present() override;
 
-    // The last drawn frame, RGBA, at the frame size.
-    Image readFrame();
-    bool saveFramePng(const std::string& path);
-    // Where the frame lies in the window (pixels), for mapping the pointer back to frame pixels.
-    SDL_Rect frameRectInWindow() const;
+    Size outputSize() const override;
+    void finish() override;
+    Image readFrame() override;
     SDL_Renderer* renderer() const { return renderer_; }
 
 private:
@@ -54,12 +48,10 @@ private:
                        int indexCount);
     void drawCopy(SDL_Texture* texture, int textureWidth, int textureHeight, const RectCopy& copy);
     void drawFill(const RectFill& fill);
-    void useFrameTarget();
 
     SDL_Renderer* renderer_;
-    int width_, height_;
-    SDL_Texture* target_ = nullptr;  // windowed only
-    bool ok_ = true;
+    int width_, height_;  // output size
+    bool toWindow_;
     Rect drawable_;            // the frame, or the part of it inside the clip rectangle
     ClippedGeometry clipped_;  // scratch for batches that reach beyond the drawable area
     // SDL's software rasteriser misdraws, or crashes on, large pictures reaching past the frame, so
