@@ -89,13 +89,13 @@ int main(int argc, char** argv) {
                                           SDL_WINDOW_SHOWN | (sdl ? 0 : SDL_WINDOW_OPENGL));
     if (!window) return 1;
     SDL_Renderer* sdlRenderer = nullptr;
-    std::unique_ptr<eng::FrameDevice> device;
+    std::unique_ptr<eng::FrameGraphics> device;
     if (sdl) {
         sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (!sdlRenderer) return 1;
         device = std::make_unique<eng::SdlGraphics>(sdlRenderer, kWidth, kHeight, true);
     } else {
-        auto gl = std::make_unique<eng::GlGraphics>(window, false);
+        auto gl = std::make_unique<eng::GlGraphics>(window, kWidth, kHeight, false);
         if (!gl->ok()) {
             std::fprintf(stderr, "bunnymark: %s\n", gl->error().c_str());
             return 1;

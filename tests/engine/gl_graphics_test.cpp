@@ -38,7 +38,7 @@ protected:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
         window = SDL_CreateWindow("test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        gl = std::make_unique<eng::GlGraphics>(window, false);
+        gl = std::make_unique<eng::GlGraphics>(window, kSize, kSize, false);
         ASSERT_TRUE(gl->ok()) << gl->error();
     }
     void TearDown() override {

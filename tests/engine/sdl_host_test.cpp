@@ -293,6 +293,7 @@ TEST_P(WindowedHost, MouseFingersKeysAndMinimiseReachTheGame) {
 }
 
 TEST_P(WindowedHost, DrawsAtTheWindowsOwnSizeWhileTheGameKeepsItsFrame) {
+    if (std::string(GetParam()) == "dummy") GTEST_SKIP() << "software frames are drawn at the frame size";
     ASSERT_NO_FATAL_FAILURE(launch());
     const fs::path shot = dir / "shot.png", tree = dir / "tree.json";
     ASSERT_TRUE(host->run("frames 1\nshot " + shot.string() + "\ntree " + tree.string())) << host->error();

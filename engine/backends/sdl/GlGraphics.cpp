@@ -114,28 +114,23 @@ void main() {
 
 class GlTexture : public Texture {
 public:
-    GlTexture(std::shared_ptr<GlGraphics::Shared> shared, GLuint id, int w, int h, bool opaque, std::string name)
-        : Texture(w, h, std::move(name)), shared_(std::move(shared)), id_(id), serial_(++shared_->serials),
-          opaque_(opaque) {}
+    // `rgba`: the pixels uploaded, measured for the visible bounds and opacity.
+    GlTexture(std::shared_ptr<GlGraphics::Shared> shared, GLuint id, const uint8_t* rgba, int w, int h,
+              std::string name)
+        : Texture(w, h, std::move(name)), shared_(std::move(shared)), id_(id), serial_(++shared_->serials) {
+        measureAlpha(rgba + 3, 4, w * 4);
+    }
     ~GlTexture() override {
         if (shared_->alive) shared_->released.push_back(id_);
     }
     GLuint id() const { return id_; }
     uint64_t serial() const { return serial_; }
-    bool opaque() const { return opaque_; }
 
 private:
     std::shared_ptr<GlGraphics::Shared> shared_;
     GLuint id_;
     uint64_t serial_;
-    bool opaque_;
 };
-
-bool allOpaque(const uint8_t* rgba, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i)
-        if (rgba[i * 4 + 3] != 255) return false;
-    return true;
-}
 
 GLuint uploadTexture(const GlApi& gl, int w, int h, const void* rgba) {
     GLuint id = 0;
@@ -168,7 +163,8 @@ GLuint compile(const GlApi& gl, GLenum kind, const char* source, std::string& er
 
 }  // namespace
 
-GlGraphics::GlGraphics(SDL_Window* window, bool vsync) : window_(window), shared_(std::make_shared<Shared>()) {
+GlGraphics::GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool vsync)
+    : window_(window), frameWidth_(frameWidth), frameHeight_(frameHeight), shared_(std::make_shared<Shared>()) {
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error_ = std::string("no OpenGL ES 2 context: ") + SDL_GetError();
@@ -261,18 +257,29 @@ std::shared_ptr<Texture> GlGraphics::createTexture(const Image& image) {
 std::shared_ptr<Texture> GlGraphics::makeTexture(const uint8_t* rgba, int width, int height, std::string name) {
     if (!ok_) return nullptr;
     GLuint id = uploadTexture(*gl_, width, height, rgba);
-    bool opaque = allOpaque(rgba, static_cast<size_t>(width) * height);
-    return std::make_shared<GlTexture>(shared_, id, width, height, opaque, std::move(name));
+    return std::make_shared<GlTexture>(shared_, id, rgba, width, height, std::move(name));
 }
 
-Size GlGraphics::outputSize() const {
+Size GlGraphics::drawableSize() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+SDL_Rect GlGraphics::frameRectInWindow() const {
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window_, &ww, &wh);
+    return fitFrame(frameWidth_, frameHeight_, ww, wh);
+}
+
+Affine GlGraphics::frameToOutput() const {
+    SDL_Rect r = frameRectInWindow();
+    return {static_cast<float>(r.w) / frameWidth_, 0, 0, static_cast<float>(r.h) / frameHeight_, static_cast<float>(r.x),
+            static_cast<float>(r.y)};
+}
+
 void GlGraphics::clear(Color4B color) {
-    Size out = outputSize();
+    Size out = drawableSize();
     width_ = static_cast<int>(out.width);
     height_ = static_cast<int>(out.height);
     vertices_.clear();

@@ -14,17 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/backends/sdl/FrameDevice.h"
+#include "engine/backends/sdl/FrameGraphics.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
 
 struct GlApi;
 
-class GlGraphics : public FrameDevice {
+class GlGraphics : public FrameGraphics {
 public:
-    // Makes an OpenGL ES 2 context for `window`; ok() is false (and error() says why) when that fails.
-    explicit GlGraphics(SDL_Window* window, bool vsync);
+    // Makes an OpenGL ES 2 context for `window`, which shows frames of frameWidth x frameHeight fitted
+    // into it; ok() is false (and error() says why) when that fails.
+    GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool vsync);
     ~GlGraphics() override;
     GlGraphics(const GlGraphics&) = delete;
     GlGraphics& operator=(const GlGraphics&) = delete;
@@ -43,9 +44,10 @@ public:
     void setBlend(Blend blend) override;
     void present() override;
 
-    Size outputSize() const override;
-    void finish() override;
     Image readFrame() override;
+    SDL_Rect frameRectInWindow() const override;
+    Affine frameToOutput() const override;
+    void finish() override;
     void invalidate() override { shownValid_ = false; }
     bool lastPresentShown() const override { return lastShown_; }
 
@@ -84,7 +86,10 @@ private:
     void drawRecorded();
     void drawCommands();
 
+    Size drawableSize() const;
+
     SDL_Window* window_;
+    int frameWidth_, frameHeight_;
     SDL_GLContext context_ = nullptr;
     std::shared_ptr<Shared> shared_;
     const GlApi* gl_ = nullptr;

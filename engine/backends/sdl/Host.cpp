@@ -21,6 +21,7 @@
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SdlGraphics.h"
+#include "engine/backends/sdl/SoftwareGraphics.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
 #include "engine/platform/Platform.h"
@@ -78,7 +79,6 @@ bool Host::start() {
     sdlInit_ = true;
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (!openVideo()) return false;
-
     fonts_ = std::make_unique<SdlFonts>();
     audio_ = std::make_unique<SdlAudio>(options_.headless);
     renderer_ = std::make_unique<Renderer>(*graphics_);
@@ -87,6 +87,7 @@ bool Host::start() {
     services.graphics = graphics_.get();
     services.fonts = fonts_.get();
     services.audio = audio_.get();
+    services.hostBridge = options_.hostBridge;
     services.frameSize = options_.frameSize;
     services.assetRoot = options_.assetsDir;
     services.systemFontPath =
@@ -110,24 +111,21 @@ bool Host::start() {
 bool Host::openVideo() {
     const int w = static_cast<int>(options_.frameSize.width), h = static_cast<int>(options_.frameSize.height);
     if (options_.headless) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        sdlRenderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-        if (!sdlRenderer_) return fail(std::string("offscreen renderer: ") + SDL_GetError());
-        graphics_ = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, false);
+        graphics_ = std::make_unique<SoftwareGraphics>(w, h);
         return true;
     }
     double scale = options_.windowScale;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         scale = std::min({scale, 0.95 * usable.w / w, 0.95 * usable.h / h});
+    const int ww = std::max(1, static_cast<int>(std::lround(w * scale)));
+    const int wh = std::max(1, static_cast<int>(std::lround(h * scale)));
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    const int ww = std::max(1, static_cast<int>(std::lround(w * scale)));
-    const int wh = std::max(1, static_cast<int>(std::lround(h * scale)));
-    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window_ = SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags | SDL_WINDOW_OPENGL);
     std::string why;
     if (!window_) {
@@ -136,23 +134,29 @@ bool Host::openVideo() {
     }
     if (!window_) return fail(std::string("window: ") + SDL_GetError());
     std::string renderer;
-    auto gl = why.empty() ? std::make_unique<GlGraphics>(window_, true) : nullptr;
+    auto gl = why.empty() ? std::make_unique<GlGraphics>(window_, w, h, true) : nullptr;
     if (gl && gl->ok()) {
         vsync_ = gl->vsync();
         renderer = "OpenGL ES 2 (" + gl->rendererName() + ")";
         graphics_ = std::move(gl);
     } else {
-        // No usable OpenGL ES 2: SDL's own renderer, accelerated if it can be.
+        // No OpenGL ES 2: SDL's renderer if there is a hardware one, else our own software frames.
         if (gl) why = gl->error();
         gl.reset();
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!sdlRenderer_) return fail(std::string("renderer: ") + SDL_GetError());
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
         SDL_RendererInfo info{};
-        SDL_GetRendererInfo(sdlRenderer_, &info);
-        vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
-        renderer = std::string("SDL ") + (info.name ? info.name : "?") + " (" + why + ")";
-        graphics_ = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, true);
+        if (sdlRenderer_ && SDL_GetRendererInfo(sdlRenderer_, &info) == 0) {
+            auto hardware = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, true);
+            if (!hardware->ok()) return fail(std::string("graphics: ") + SDL_GetError());
+            vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+            renderer = std::string("SDL ") + info.name;
+            graphics_ = std::move(hardware);
+        } else {
+            renderer = "software";
+            graphics_ = std::make_unique<SoftwareGraphics>(w, h, window_);
+        }
+        renderer += " (no OpenGL ES 2: " + why + ")";
     }
     // Once, at start, for whoever runs the window; not part of the event log.
     std::fprintf(stderr, "brasslo: graphics: %s, vsync %s\n", renderer.c_str(), vsync_ ? "on" : "off");
@@ -174,10 +178,8 @@ void Host::shutdown() {
     fonts_.reset();
     audio_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
-    if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
     sdlRenderer_ = nullptr;
-    surface_ = nullptr;
     window_ = nullptr;
     if (sdlInit_) {
         IMG_Quit();
@@ -243,18 +245,21 @@ void Host::step() {
 }
 
 void Host::renderFrame() {
-    Rect frame = frameInOutput();
-    renderer_->setOutput({frame.size.width / options_.frameSize.width, 0, 0, frame.size.height / options_.frameSize.height,
-                          frame.origin.x, frame.origin.y});
+    renderer_->setOutput(graphics_->frameToOutput());
     Director::instance().render(*renderer_);
 }
 
-Rect Host::frameInOutput() const {
-    Size out = graphics_->outputSize(), frame = options_.frameSize;
-    if (options_.headless || out.width <= 0 || out.height <= 0) return {0, 0, frame.width, frame.height};
-    float scale = std::min(out.width / frame.width, out.height / frame.height);
-    float w = std::round(frame.width * scale), h = std::round(frame.height * scale);
-    return {std::floor((out.width - w) / 2), std::floor((out.height - h) / 2), w, h};
+bool Host::runFrame() {
+    if (options_.headless) {
+        step();
+        return true;
+    }
+    pumpEvents();
+    if (quit_) return false;
+    step();
+    renderFrame();
+    presentPaced();
+    return true;
 }
 
 void Host::presentPaced() {
@@ -279,19 +284,6 @@ void Host::presentPaced() {
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(nextPresent_ - now) / frequency));
     nextPresent_ += period;
-}
-
-bool Host::runFrame() {
-    if (options_.headless) {
-        step();
-        return true;
-    }
-    pumpEvents();
-    if (quit_) return false;
-    step();
-    renderFrame();
-    presentPaced();
-    return true;
 }
 
 int Host::runWindow() {
@@ -342,9 +334,9 @@ void Host::enterForeground() {
     if (Application* app = Application::instance()) app->onEnterForeground();
 }
 
-bool Host::saveShot(const std::string& path) {
+bool Host::saveShot(const std::string& path, std::string& why) {
     renderFrame();
-    return graphics_->saveFramePng(path);
+    return graphics_->saveFramePng(path, why);
 }
 
 void Host::pumpEvents() {
@@ -353,13 +345,13 @@ void Host::pumpEvents() {
 }
 
 Vec2 Host::windowToFrame(float x, float y) const {
-    int ww = 1, wh = 1;
+    int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    Size out = graphics_->outputSize();
-    Rect r = frameInOutput();
-    float px = x * out.width / std::max(1, ww), py = y * out.height / std::max(1, wh);
-    return {(px - r.origin.x) * options_.frameSize.width / std::max(1.0f, r.size.width),
-            (py - r.origin.y) * options_.frameSize.height / std::max(1.0f, r.size.height)};
+    SDL_GetWindowSizeInPixels(window_, &ow, &oh);
+    SDL_Rect r = graphics_->frameRectInWindow();
+    float px = x * ow / ww, py = y * oh / wh;
+    return {(px - r.x) * options_.frameSize.width / std::max(1, r.w),
+            (py - r.y) * options_.frameSize.height / std::max(1, r.h)};
 }
 
 int Host::fingerId(SDL_FingerID finger) {

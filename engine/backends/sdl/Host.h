@@ -1,4 +1,4 @@
-// The desktop host: opens SDL (a window, or an offscreen surface headless), installs the platform,
+// The desktop host: opens SDL (a window, or nothing but a frame in memory headless), installs the platform,
 // the settings store and the event log, launches the application and runs frames. One class for the
 // `brasslo` executable and for in-process game tests.
 //
@@ -24,10 +24,11 @@
 
 namespace eng {
 
-class FrameDevice;
+class FrameGraphics;
 class SdlFonts;
 class SdlAudio;
 class Renderer;
+class HostBridge;
 
 struct HostOptions {
     Size frameSize{1080, 1920};  // pixels
@@ -40,6 +41,7 @@ struct HostOptions {
     bool captureEvents = false;  // keep events in memory (EventLog::captured())
     float windowScale = 1;       // windowed: window size / frame size, shrunk further to fit the screen
     std::string systemFont;      // TrueType file behind system font names; empty: found on the system
+    HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
 };
 
 class Host : public DriverHost {
@@ -70,7 +72,7 @@ public:
 
     // Draws the current frame into the frame target (shots, benchmarks).
     void renderFrame();
-    FrameDevice& graphics() { return *graphics_; }
+    FrameGraphics& graphics() { return *graphics_; }
     Renderer& renderer() { return *renderer_; }
 
     // DriverHost
@@ -79,7 +81,7 @@ public:
     void keyBack() override;
     void enterBackground() override;
     void enterForeground() override;
-    bool saveShot(const std::string& path) override;
+    bool saveShot(const std::string& path, std::string& why) override;
     double virtualTime() const override { return static_cast<double>(frames_) / 60; }
 
 private:
@@ -90,8 +92,7 @@ private:
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
     Vec2 windowToFrame(float x, float y) const;
-    // Where the frame lies in the device's output (pixels): all of it headless, fitted in a window.
-    Rect frameInOutput() const;
+    // Presents the frame, never sooner than the display shows frames: vsync, or a 1/60 s deadline.
     void presentPaced();
     int fingerId(SDL_FingerID finger);
 
@@ -104,13 +105,12 @@ private:
     bool mouseDown_ = false;
     unsigned long long frames_ = 0;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<FrameDevice> graphics_;
-    bool vsync_ = false;            // presents wait for the display
-    int fastPresents_ = 0;          // presents in a row that came sooner than the display allows
-    uint64_t lastShown_ = 0;        // performance-counter time of the last frame shown
-    uint64_t nextPresent_ = 0;      // when the loop paces itself: the time of the next present
+    std::unique_ptr<FrameGraphics> graphics_;
+    bool vsync_ = false;        // presents wait for the display
+    int fastPresents_ = 0;      // presents in a row that came sooner than the display allows
+    uint64_t lastShown_ = 0;    // performance-counter time of the last frame shown
+    uint64_t nextPresent_ = 0;  // when the loop paces itself: the time of the next present
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;

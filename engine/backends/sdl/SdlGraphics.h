@@ -1,5 +1,7 @@
-// The graphics device over an SDL renderer: frames are drawn straight into the renderer's output, its
-// own surface (headless, software) or the window at its drawable size.
+// The graphics device over SDL's hardware renderer, for windows (software frames are SoftwareGraphics).
+// Every frame is drawn into a target of the frame size: the renderer's own output, or a target texture
+// that present() shows scaled to fit the window. Between frames the window is the renderer's target,
+// so SDL reports pointer and finger positions in plain window coordinates.
 #pragma once
 
 #include <SDL.h>
@@ -7,9 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/backends/sdl/GeometryClip.h"
-#include "engine/backends/sdl/QuadCopy.h"
-#include "engine/backends/sdl/FrameDevice.h"
+#include "engine/backends/sdl/FrameGraphics.h"
+#include "engine/platform/GraphicsDevice.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -19,15 +20,19 @@ public:
     SdlTexture(SDL_Texture* texture, int width, int height, std::string name);
     ~SdlTexture() override;
     SDL_Texture* sdl() const { return texture_; }
+    // Measures the visible bounds from RGBA pixels (`pitch` bytes a row).
+    void measure(const void* rgba, int pitch) { measureAlpha(static_cast<const uint8_t*>(rgba) + 3, 4, pitch); }
 
 private:
     SDL_Texture* texture_;
 };
 
-class SdlGraphics : public FrameDevice {
+class SdlGraphics : public FrameGraphics {
 public:
-    // `toWindow`: the renderer draws into a window, whose output size may change between frames.
+    // `toWindow`: frames go through a target texture and present() shows it in the window.
     SdlGraphics(SDL_Renderer* renderer, int frameWidth, int frameHeight, bool toWindow);
+    ~SdlGraphics() override;
+    bool ok() const { return ok_; }
 
     std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) override;
     std::shared_ptr<Texture> createTexture(const Image& image) override;
@@ -38,27 +43,20 @@ public:
     void setBlend(Blend blend) override;
     void present() override;
 
-    Size outputSize() const override;
-    void finish() override;
     Image readFrame() override;
+    SDL_Rect frameRectInWindow() const override;
+    void finish() override { SDL_RenderFlush(renderer_); }
     SDL_Renderer* renderer() const { return renderer_; }
 
 private:
-    void drawTriangles(SDL_Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                       int indexCount);
-    void drawCopy(SDL_Texture* texture, int textureWidth, int textureHeight, const RectCopy& copy);
-    void drawFill(const RectFill& fill);
+    void useFrameTarget();
+    std::shared_ptr<Texture> createTexture(const void* rgba, int pitch, int width, int height, const std::string& name);
 
     SDL_Renderer* renderer_;
-    int width_, height_;  // output size
-    bool toWindow_;
-    Rect drawable_;            // the frame, or the part of it inside the clip rectangle
-    ClippedGeometry clipped_;  // scratch for batches that reach beyond the drawable area
-    // SDL's software rasteriser misdraws, or crashes on, large pictures reaching past the frame, so
-    // software frames draw rectangles as copies or fills and clip the other triangles themselves.
-    bool software_ = false;
+    int width_, height_;
+    SDL_Texture* target_ = nullptr;  // windowed only
+    bool ok_ = true;
     Blend blend_ = Blend::Alpha;
-    std::vector<int> pendingIndices_;
 };
 
 }  // namespace eng
