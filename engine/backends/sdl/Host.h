@@ -92,6 +92,8 @@ private:
     void pumpEvents();
     void handleEvent(const SDL_Event& event);
     Vec2 windowToFrame(float x, float y) const;
+    // Presents the frame, never sooner than the display shows frames: vsync, or a 1/60 s deadline.
+    void presentPaced();
     int fingerId(SDL_FingerID finger);
 
     HostOptions options_;
@@ -105,6 +107,10 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<FrameGraphics> graphics_;
+    bool vsync_ = false;        // presents wait for the display
+    int fastPresents_ = 0;      // presents in a row that came sooner than the display allows
+    uint64_t lastShown_ = 0;    // performance-counter time of the last frame shown
+    uint64_t nextPresent_ = 0;  // when the loop paces itself: the time of the next present
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;
