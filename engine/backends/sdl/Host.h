@@ -1,4 +1,4 @@
-// The desktop host: opens SDL (a window, or an offscreen surface headless), installs the platform,
+// The desktop host: opens SDL (a window, or nothing but a frame in memory headless), installs the platform,
 // the settings store and the event log, launches the application and runs frames. One class for the
 // `brasslo` executable and for in-process game tests.
 //
@@ -24,10 +24,11 @@
 
 namespace eng {
 
-class SdlGraphics;
+class FrameGraphics;
 class SdlFonts;
 class SdlAudio;
 class Renderer;
+class HostBridge;
 
 struct HostOptions {
     Size frameSize{1080, 1920};  // pixels
@@ -40,6 +41,7 @@ struct HostOptions {
     bool captureEvents = false;  // keep events in memory (EventLog::captured())
     float windowScale = 1;       // windowed: window size / frame size, shrunk further to fit the screen
     std::string systemFont;      // TrueType file behind system font names; empty: found on the system
+    HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
 };
 
 class Host : public DriverHost {
@@ -70,7 +72,7 @@ public:
 
     // Draws the current frame into the frame target (shots, benchmarks).
     void renderFrame();
-    SdlGraphics& graphics() { return *graphics_; }
+    FrameGraphics& graphics() { return *graphics_; }
     Renderer& renderer() { return *renderer_; }
 
     // DriverHost
@@ -79,7 +81,7 @@ public:
     void keyBack() override;
     void enterBackground() override;
     void enterForeground() override;
-    bool saveShot(const std::string& path) override;
+    bool saveShot(const std::string& path, std::string& why) override;
     double virtualTime() const override { return static_cast<double>(frames_) / 60; }
 
 private:
@@ -101,9 +103,8 @@ private:
     bool mouseDown_ = false;
     unsigned long long frames_ = 0;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<SdlGraphics> graphics_;
+    std::unique_ptr<FrameGraphics> graphics_;
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;
