@@ -65,6 +65,15 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
+// Creates or truncates `path`, writes `text` and syncs it to storage.
+bool writeSynced(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    ::close(fd);
+    return written;
+}
+
 bool fsyncPath(const std::string& path, int flags) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return false;
@@ -99,6 +108,7 @@ bool Settings::open(const std::string& folder) {
     ReadResult result = readFile(main, values_, why);
     if (result == ReadResult::Good) {
         fileIsGood_ = true;
+        goodText_ = encodeSettings(values_);
         return true;
     }
     if (result == ReadResult::Missing) return true;  // a fresh store
@@ -126,6 +136,7 @@ void Settings::close() {
     folder_.clear();
     values_.clear();
     fileIsGood_ = false;
+    goodText_.clear();
 }
 
 bool Settings::getBool(const std::string& key, bool fallback) const {
@@ -169,22 +180,18 @@ bool Settings::flush() {
         return false;
     };
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return failed("create");
-    bool written = writeAll(fd, encodeSettings(values_)) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written) return failed("write");
+    const std::string text = encodeSettings(values_);
+    if (!writeSynced(temp, text)) return failed("write");
 
-    // The file about to be replaced becomes the backup, itself swapped in atomically through a link.
-    if (fileIsGood_) {
+    // The file about to be replaced becomes the backup, itself swapped in atomically. It is written
+    // from the text that file holds rather than linked, as not every file system has hard links.
+    if (fileIsGood_ && (!writeSynced(backupTemp, goodText_) || ::rename(backupTemp.c_str(), backup.c_str()) != 0))
         ::unlink(backupTemp.c_str());
-        if (::link(main.c_str(), backupTemp.c_str()) == 0) {
-            if (::rename(backupTemp.c_str(), backup.c_str()) != 0) ::unlink(backupTemp.c_str());
-        }
-    }
     if (::rename(temp.c_str(), main.c_str()) != 0) return failed("rename");
     if (!fsyncPath(folder_, O_RDONLY | O_DIRECTORY)) return failed("folder sync");
+    goodText_ = text;
     fileIsGood_ = true;
+    if (flushed_) flushed_();
     return true;
 }
 

@@ -121,7 +121,8 @@ bool Host::openVideo() {
     window_ = SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                std::max(1, static_cast<int>(std::lround(w * scale))),
                                std::max(1, static_cast<int>(std::lround(h * scale))),
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE |
+                                   (options_.highDpiWindow ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (!window_) return fail(std::string("window: ") + SDL_GetError());
     sdlRenderer_ = SDL_CreateRenderer(window_, -1,
                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -233,28 +234,35 @@ int Host::runWindow() {
     if (options_.headless || !started_) return 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    double pending = 0;
     while (!quit_) {
         pumpEvents();
         Uint64 now = SDL_GetPerformanceCounter();
+        const double elapsed = static_cast<double>(now - last) / frequency;
+        last = now;
         if (background_) {
             SDL_WaitEventTimeout(nullptr, 100);
-            last = now;
             continue;
         }
-        pending += static_cast<double>(now - last) / frequency;
-        last = now;
-        int steps = 0;
-        for (; pending >= kStep && steps < kMaxStepsPerFrame; ++steps) {
-            step();
-            pending -= kStep;
-        }
-        if (pending >= kStep) pending = 0;  // after a stall, drop the time rather than fast-forward
-        if (steps == 0) SDL_Delay(1);       // without vsync, do not spin between steps
-        renderFrame();
-        graphics_->present();
+        if (advanceWindow(elapsed) == 0) SDL_Delay(1);  // without vsync, do not spin between steps
     }
     return 0;
+}
+
+int Host::advanceWindow(double elapsed) {
+    if (background_) {
+        pending_ = 0;
+        return 0;
+    }
+    pending_ += elapsed;
+    int steps = 0;
+    for (; pending_ >= kStep && steps < kMaxStepsPerFrame; ++steps) {
+        step();
+        pending_ -= kStep;
+    }
+    if (pending_ >= kStep) pending_ = 0;  // after a stall, drop the time rather than fast-forward
+    renderFrame();
+    graphics_->present();
+    return steps;
 }
 
 void Host::touch(TouchPhase phase, int id, Vec2 framePixels) {

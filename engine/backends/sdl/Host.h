@@ -40,6 +40,7 @@ struct HostOptions {
     bool captureEvents = false;  // keep events in memory (EventLog::captured())
     float windowScale = 1;       // windowed: window size / frame size, shrunk further to fit the screen
     std::string systemFont;      // TrueType file behind system font names; empty: found on the system
+    bool highDpiWindow = false;  // windowed: draw at the display's pixel density (a browser's canvas)
 };
 
 class Host : public DriverHost {
@@ -61,6 +62,11 @@ public:
     int runScript(const std::string& path);
     // The windowed real-time loop, until the window closes; returns the exit status.
     int runWindow();
+    // One pass of a windowed loop driven from outside (a browser's animation frames): `elapsed` real
+    // seconds go through the fixed 1/60 s accumulator, whose remainder carries over to the next pass,
+    // then the frame is drawn and shown. Events are the caller's to pump. Returns the steps taken.
+    int advanceWindow(double elapsed);
+    void pumpEvents();
     bool quitRequested() const { return quit_; }
 
     Json tree() const;
@@ -87,7 +93,6 @@ private:
     bool openVideo();
     void shutdown();
     void step();
-    void pumpEvents();
     void handleEvent(const SDL_Event& event);
     Vec2 windowToFrame(float x, float y) const;
     int fingerId(SDL_FingerID finger);
@@ -100,6 +105,7 @@ private:
     bool quit_ = false;
     bool mouseDown_ = false;
     unsigned long long frames_ = 0;
+    double pending_ = 0;  // real time not yet stepped (windowed)
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;

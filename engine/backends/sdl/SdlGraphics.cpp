@@ -45,6 +45,13 @@ SdlGraphics::~SdlGraphics() {
 std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name) {
     SDL_Surface* surface = IMG_Load(path.c_str());
     if (!surface) return nullptr;
+    // OpenGL ES renderers (browser, Android) draw a texture without alpha (a JPEG) as transparent.
+    if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        if (!rgba) return nullptr;
+        surface = rgba;
+    }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
