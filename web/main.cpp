@@ -17,6 +17,9 @@
 #include "engine/storage/Settings.h"
 #include "web/WebOptions.h"
 
+// web/sdl_helpers.js: links in the helpers SDL2's JavaScript calls.
+extern "C" void brasslo_sdl_helpers();
+
 namespace {
 
 eng::Host* g_host = nullptr;
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brasslo: the page passed %d arguments, not 6\n", argc - 1);
         return 1;
     }
+    brasslo_sdl_helpers();
     WebOptions web = parseQuery(argv[1]);
     for (const std::string& problem : web.problems) std::fprintf(stderr, "brasslo: %s\n", problem.c_str());
 
