@@ -82,7 +82,10 @@ eng::Size chooseFrame(const std::optional<eng::Size>& device, double cssWidth, d
         return static_cast<float>(std::clamp(std::lround(pixels), 1L, static_cast<long>(eng::kMaxFrameSide)));
     };
     if (!(cssWidth > 0) || !(cssHeight > 0)) return {1080, 1920};
-    if (cssHeight >= cssWidth) return {side(cssWidth * pixelRatio), side(cssHeight * pixelRatio)};
+    if (cssHeight >= cssWidth) {
+        const double fit = std::min(1.0, eng::kMaxFrameSide / (cssHeight * pixelRatio));  // keep the shape
+        return {side(cssWidth * pixelRatio * fit), side(cssHeight * pixelRatio * fit)};
+    }
     const double height = std::min(cssHeight * pixelRatio, static_cast<double>(eng::kMaxFrameSide));
     return {side(height * 9 / 16), side(height)};
 }

@@ -68,6 +68,22 @@ EMSCRIPTEN_KEEPALIVE const char* brasslo_settings() {
     return answer(g_host ? g_host->settings().dump() : "null");
 }
 
+// Automation commands as on the desktop (`wait`, `tap`, ...), run at once; "" or the error.
+EMSCRIPTEN_KEEPALIVE const char* brasslo_run(const char* commands) {
+    if (!g_host) return "the game has not started";
+    return answer(g_host->run(commands) ? "" : g_host->error());
+}
+
+// Stops (1) or restarts (0) the animation-frame loop, so a test can hold a moment still.
+EMSCRIPTEN_KEEPALIVE void brasslo_hold(int hold) {
+    if (hold) {
+        emscripten_pause_main_loop();
+    } else {
+        g_last = emscripten_get_now();
+        emscripten_resume_main_loop();
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE const char* brasslo_events() {
     eng::Json events = eng::Json::array();
     for (const eng::Json& event : eng::EventLog::instance().captured()) events.push(event);

@@ -30,8 +30,11 @@
     return;
   }
 
-  // Settings live in /data, an IndexedDB-backed folder. Each completed flush of the store copies it
-  // into IndexedDB; a flush that comes while a copy runs is copied again after it.
+  // Settings live in /data, a folder backed by IndexedDB. Copying it there is asynchronous, so a
+  // reload right after a flush could miss the copy: each flush therefore also leaves the folder's
+  // files in a journal in localStorage, which is written at once and dropped when IndexedDB has
+  // them. A start finds a journal only when the last copy did not finish, and puts it back.
+  const JOURNAL = "brasslo-settings-journal";
   let storage = "0";
   let storageWarned = false;
   let syncing = false, syncAgain = false;
@@ -41,8 +44,29 @@
     storageWarned = true;
     console.warn("brasslo: the browser's storage cannot be used (" + why + "); settings stay in memory for this visit");
   }
+  function writeJournal() {
+    try {
+      const files = {};
+      for (const name of FS.readdir("/data")) {
+        if (FS.isFile(FS.stat("/data/" + name).mode)) files[name] = FS.readFile("/data/" + name, {encoding: "utf8"});
+      }
+      localStorage.setItem(JOURNAL, JSON.stringify(files));
+    } catch (e) {}  // no localStorage: IndexedDB alone
+  }
+  function restoreJournal() {
+    let files = null;
+    try {
+      files = JSON.parse(localStorage.getItem(JOURNAL) || "null");
+    } catch (e) {}
+    if (!files || typeof files !== "object") return false;
+    for (const [name, text] of Object.entries(files)) {
+      if (typeof text === "string" && /^[\w.-]+$/.test(name)) FS.writeFile("/data/" + name, text);
+    }
+    return true;
+  }
   function syncSettings() {
     if (storage !== "1") return;
+    writeJournal();
     if (syncing) {
       syncAgain = true;
       return;
@@ -54,9 +78,14 @@
       if (syncAgain) {
         syncAgain = false;
         syncSettings();
-      } else {
-        synced.splice(0).forEach((resolve) => resolve());
+        return;
       }
+      if (!err) {
+        try {
+          localStorage.removeItem(JOURNAL);
+        } catch (e) {}
+      }
+      synced.splice(0).forEach((resolve) => resolve());
     });
   }
 
@@ -72,8 +101,12 @@
     }
     addRunDependency("settings");
     FS.syncfs(true, (err) => {
-      if (err) storageProblem(err.message || String(err));
-      else storage = "1";
+      if (err) {
+        storageProblem(err.message || String(err));
+      } else {
+        storage = "1";
+        if (restoreJournal()) syncSettings();
+      }
       Module.arguments.push(storage);
       removeRunDependency("settings");
     });
@@ -132,6 +165,15 @@
     tree: () => call("tree"),
     settings: () => call("settings"),
     events: () => call("events"),
+    // Automation commands of the desktop's --script, run at once ("" or the error).
+    run: (commands) => {
+      const text = lengthBytesUTF8(commands) + 1, at = _malloc(text);
+      stringToUTF8(commands, at, text);
+      const error = UTF8ToString(Module._brasslo_run(at));
+      _free(at);
+      return error;
+    },
+    hold: (on) => Module._brasslo_hold(on ? 1 : 0),
     // Resolves once every settings flush so far is in IndexedDB.
     settingsSaved: () => new Promise((resolve) => (syncing ? synced.push(resolve) : resolve())),
     firstFrame: () => firstFrame,
