@@ -15,6 +15,7 @@
 #include "engine/automation/EventLog.h"
 #include "engine/backends/sdl/Host.h"
 #include "engine/storage/Settings.h"
+#include "web/PageBridge.h"
 #include "web/WebOptions.h"
 
 // web/sdl_helpers.js: links in the helpers SDL2's JavaScript calls.
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     options.headless = false;
     options.highDpiWindow = true;
     options.captureEvents = web.events;
+    static PageBridge bridge;
+    options.hostBridge = &bridge;
 
     static eng::Host host(options);
     g_host = &host;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/automation/EventLog.h"
+#include "engine/base/EventSink.h"
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/storage/SettingsFormat.h"
@@ -162,12 +162,12 @@ void Settings::setInt(const std::string& key, int value) {
 }
 
 void Settings::set(const std::string& key, Value value) {
-    EventLog::instance().record("settings", {{"op", "set"}, {"key", key}, {"value", toJson(value)}});
+    recordEvent("settings", {{"op", "set"}, {"key", key}, {"value", toJson(value)}});
     values_[key] = value;
 }
 
 bool Settings::flush() {
-    EventLog::instance().record("settings", {{"op", "flush"}});
+    recordEvent("settings", {{"op", "flush"}});
     if (folder_.empty()) return true;
 
     const std::string main = folder_ + "/" + kFileName;

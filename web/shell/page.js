@@ -153,7 +153,7 @@
   // The host calls of the Android app's Java part arrive here; this page only logs them.
   window.addEventListener("showInterstitial", () => console.log("brasslo: host call showInterstitial"));
   window.addEventListener("requestSceneEventFirebase",
-                          (e) => console.log("brasslo: host call requestSceneEventFirebase " + e.detail.level));
+                          (e) => console.log("brasslo: host call requestSceneEventFirebase " + e.detail.args[0]));
 
   for (const type of ["contextmenu", "dblclick", "gesturestart"]) canvas.addEventListener(type, (e) => e.preventDefault());
 

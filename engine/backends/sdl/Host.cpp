@@ -19,6 +19,7 @@
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SdlGraphics.h"
+#include "engine/backends/sdl/SoftwareGraphics.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
 #include "engine/platform/Platform.h"
@@ -76,9 +77,6 @@ bool Host::start() {
     sdlInit_ = true;
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (!openVideo()) return false;
-
-    graphics_ = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, !options_.headless);
-    if (!graphics_->ok()) return fail(std::string("graphics: ") + SDL_GetError());
     fonts_ = std::make_unique<SdlFonts>();
     audio_ = std::make_unique<SdlAudio>(options_.headless);
     renderer_ = std::make_unique<Renderer>(*graphics_);
@@ -87,6 +85,7 @@ bool Host::start() {
     services.graphics = graphics_.get();
     services.fonts = fonts_.get();
     services.audio = audio_.get();
+    services.hostBridge = options_.hostBridge;
     services.frameSize = options_.frameSize;
     services.assetRoot = options_.assetsDir;
     services.systemFontPath =
@@ -110,9 +109,8 @@ bool Host::start() {
 bool Host::openVideo() {
     const int w = static_cast<int>(options_.frameSize.width), h = static_cast<int>(options_.frameSize.height);
     if (options_.headless) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        sdlRenderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-        return sdlRenderer_ || fail(std::string("offscreen renderer: ") + SDL_GetError());
+        graphics_ = std::make_unique<SoftwareGraphics>(w, h);
+        return true;
     }
     double scale = options_.windowScale;
     SDL_Rect usable;
@@ -126,8 +124,15 @@ bool Host::openVideo() {
     if (!window_) return fail(std::string("window: ") + SDL_GetError());
     sdlRenderer_ = SDL_CreateRenderer(window_, -1,
                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    return sdlRenderer_ || fail(std::string("renderer: ") + SDL_GetError());
+    if (!sdlRenderer_) {
+        // No hardware renderer: our own software frames, shown on the window's surface.
+        graphics_ = std::make_unique<SoftwareGraphics>(w, h, window_);
+        return true;
+    }
+    auto hardware = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, true);
+    if (!hardware->ok()) return fail(std::string("graphics: ") + SDL_GetError());
+    graphics_ = std::move(hardware);
+    return true;
 }
 
 void Host::shutdown() {
@@ -145,10 +150,8 @@ void Host::shutdown() {
     fonts_.reset();
     audio_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
-    if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
     sdlRenderer_ = nullptr;
-    surface_ = nullptr;
     window_ = nullptr;
     if (sdlInit_) {
         IMG_Quit();
@@ -286,9 +289,9 @@ void Host::enterForeground() {
     if (Application* app = Application::instance()) app->onEnterForeground();
 }
 
-bool Host::saveShot(const std::string& path) {
+bool Host::saveShot(const std::string& path, std::string& why) {
     renderFrame();
-    return graphics_->saveFramePng(path);
+    return graphics_->saveFramePng(path, why);
 }
 
 void Host::pumpEvents() {
@@ -299,7 +302,7 @@ void Host::pumpEvents() {
 Vec2 Host::windowToFrame(float x, float y) const {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+    SDL_GetWindowSizeInPixels(window_, &ow, &oh);
     SDL_Rect r = graphics_->frameRectInWindow();
     float px = x * ow / ww, py = y * oh / wh;
     return {(px - r.x) * options_.frameSize.width / std::max(1, r.w),

@@ -1,4 +1,4 @@
-// The desktop host: opens SDL (a window, or an offscreen surface headless), installs the platform,
+// The desktop host: opens SDL (a window, or nothing but a frame in memory headless), installs the platform,
 // the settings store and the event log, launches the application and runs frames. One class for the
 // `brasslo` executable and for in-process game tests.
 //
@@ -24,10 +24,11 @@
 
 namespace eng {
 
-class SdlGraphics;
+class FrameGraphics;
 class SdlFonts;
 class SdlAudio;
 class Renderer;
+class HostBridge;
 
 struct HostOptions {
     Size frameSize{1080, 1920};  // pixels
@@ -41,6 +42,7 @@ struct HostOptions {
     float windowScale = 1;       // windowed: window size / frame size, shrunk further to fit the screen
     std::string systemFont;      // TrueType file behind system font names; empty: found on the system
     bool highDpiWindow = false;  // windowed: draw at the display's pixel density (a browser's canvas)
+    HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
 };
 
 class Host : public DriverHost {
@@ -76,7 +78,7 @@ public:
 
     // Draws the current frame into the frame target (shots, benchmarks).
     void renderFrame();
-    SdlGraphics& graphics() { return *graphics_; }
+    FrameGraphics& graphics() { return *graphics_; }
     Renderer& renderer() { return *renderer_; }
 
     // DriverHost
@@ -85,7 +87,7 @@ public:
     void keyBack() override;
     void enterBackground() override;
     void enterForeground() override;
-    bool saveShot(const std::string& path) override;
+    bool saveShot(const std::string& path, std::string& why) override;
     double virtualTime() const override { return static_cast<double>(frames_) / 60; }
 
 private:
@@ -107,9 +109,8 @@ private:
     unsigned long long frames_ = 0;
     double pending_ = 0;  // real time not yet stepped (windowed)
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<SdlGraphics> graphics_;
+    std::unique_ptr<FrameGraphics> graphics_;
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;
