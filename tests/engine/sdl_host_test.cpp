@@ -132,6 +132,33 @@ TEST_F(HeadlessHost, LaunchAsksForTheSurfaceThenLaunchesWithTheFrameAndLanguage)
     EXPECT_EQ(host->tree()["frame"].dump(), "[540,960]");
 }
 
+TEST_F(HeadlessHost, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const struct {
+        double elapsed;
+        int steps;
+    } passes[] = {
+        {0.025, 1},  // 0.0083 s left over
+        {0.010, 1},  // with the leftover, one more step
+        {0.005, 0},  // 0.0067 s waiting
+        {0.010, 1},
+        {1.000, 4},  // a stall: a few steps, the rest dropped
+        {0.016, 0},
+        {0.001, 1},
+        {0.012, 0},  // 0.0123 s waiting when the app leaves
+    };
+    int total = 0;
+    for (const auto& p : passes) {
+        EXPECT_EQ(host->advanceWindow(p.elapsed), p.steps) << p.elapsed;
+        total += p.steps;
+    }
+    EXPECT_EQ(app.layer->frames, total);
+    ASSERT_TRUE(host->run("background"));
+    EXPECT_EQ(host->advanceWindow(0.5), 0) << "no steps in the background";
+    ASSERT_TRUE(host->run("foreground"));
+    EXPECT_EQ(host->advanceWindow(0.010), 0) << "time before the background is not carried over it";
+}
+
 TEST_F(HeadlessHost, FramesTouchesAndLifecycleFollowTheVirtualClock) {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(host->run("frames 3\ntap 100 200\ndown 540 960 2\nmove 600 900 2\ncancel 600 900 2\nkey back"))

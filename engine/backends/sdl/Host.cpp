@@ -290,27 +290,42 @@ int Host::runWindow() {
     if (options_.headless || !started_) return 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    double pending = 0;
     while (!quit_) {
         pumpEvents();
         Uint64 now = SDL_GetPerformanceCounter();
+        const double elapsed = static_cast<double>(now - last) / frequency;
+        last = now;
         if (background_) {
             SDL_WaitEventTimeout(nullptr, 100);
-            last = now;
             continue;
         }
-        pending += static_cast<double>(now - last) / frequency;
-        last = now;
-        int steps = 0;
-        for (; pending >= kStep && steps < kMaxStepsPerFrame; ++steps) {
-            step();
-            pending -= kStep;
-        }
-        if (pending >= kStep) pending = 0;  // after a stall, drop the time rather than fast-forward
+        stepWindow(elapsed);
         renderFrame();
         presentPaced();
     }
     return 0;
+}
+
+int Host::advanceWindow(double elapsed) {
+    if (background_) {
+        pending_ = 0;
+        return 0;
+    }
+    const int steps = stepWindow(elapsed);
+    renderFrame();
+    graphics_->present();  // the browser paces the passes
+    return steps;
+}
+
+int Host::stepWindow(double elapsed) {
+    pending_ += elapsed;
+    int steps = 0;
+    for (; pending_ >= kStep && steps < kMaxStepsPerFrame; ++steps) {
+        step();
+        pending_ -= kStep;
+    }
+    if (pending_ >= kStep) pending_ = 0;  // after a stall, drop the time rather than fast-forward
+    return steps;
 }
 
 // Input that arrives while the app is in the background is dropped, as a device delivers none then.
