@@ -12,7 +12,6 @@
 
 #include "app/NativeEntry.h"
 #include "engine/backends/sdl/Host.h"
-#include "engine/backends/sdl/SdlGraphics.h"
 
 class Game {
 public:
@@ -40,7 +39,6 @@ public:
     }
     void render() {
         host_->renderFrame();
-        SDL_RenderFlush(host_->graphics().renderer());
     }
 
 private:

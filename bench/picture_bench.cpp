@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/settingsKeys.h"
 #include "bench/BenchGame.h"
+#include "bench/FrameCost.h"
 #include "bench/Offscreen.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -30,8 +32,8 @@ double rssMegabytes() {
 eng::Node* runningLayer() { return eng::Director::instance().runningScene()->children()[0]; }
 
 PuzzleScene* openBoard(Game& game, int picture, int difficulty) {
-    eng::Settings::instance().setInt("puzzleSceneIdx", picture);
-    eng::Settings::instance().setInt("puzzleDifficulty", difficulty);
+    eng::Settings::instance().setInt(settingsKey::puzzleSceneIdx, picture);
+    eng::Settings::instance().setInt(settingsKey::puzzleDifficulty, difficulty);
     eng::Director::instance().replaceScene(PuzzleScene::createScene());
     game.frames(2);
     return static_cast<PuzzleScene*>(runningLayer());
@@ -74,6 +76,7 @@ void BM_HeaviestBoardRender(benchmark::State& state) {
         state.ResumeTiming();
         game->render();
     }
+    reportFrameCost(state, game->host());
 }
 
 // The chooser with its list gliding from top to bottom and back, 3 s each way.
@@ -109,6 +112,7 @@ void BM_ScrollingChooserRender(benchmark::State& state) {
         state.ResumeTiming();
         game->render();
     }
+    reportFrameCost(state, game->host());
 }
 
 // Every picture at every difficulty in turn, each completed and drawn. The texture cache keeps each

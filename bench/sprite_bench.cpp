@@ -1,6 +1,7 @@
-// Sprite throughput on the headless software renderer: the engine's batched path (Renderer::drawQuad
-// with full transforms, one geometry call per texture run) against SDL_RenderGeometry drawing the
-// same quads, already transformed, in one call. The ratio benchmark times both side by side.
+// Sprite throughput in software frames: the engine's batched path (Renderer::drawQuad with full
+// transforms, one geometry call per texture run, our span rasteriser) against SDL's software renderer
+// drawing the same quads, already transformed, in one SDL_RenderGeometry call. The ratio benchmark
+// times both side by side.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "bench/Offscreen.h"
-#include "engine/backends/sdl/SdlGraphics.h"
 #include "engine/render/Renderer.h"
 
 namespace {
@@ -24,6 +24,9 @@ struct Scene {
             image.pixels[i + 3] = (i / 4 % 7) ? 255 : 128;
         }
         texture = screen.graphics->createTexture(image);
+        sdlTexture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
+        SDL_UpdateTexture(sdlTexture, nullptr, image.pixels.data(), 64 * 4);
+        SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
         std::mt19937 random(7);
         std::uniform_real_distribution<float> x(0, Offscreen::kWidth), y(0, Offscreen::kHeight), turn(0, 6.2832f),
             scale(0.5f, 2.0f);
@@ -59,11 +62,13 @@ struct Scene {
     void drawRaw(SDL_Renderer* sdl) const {
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
-        SDL_RenderGeometry(sdl, static_cast<const eng::SdlTexture*>(texture.get())->sdl(), vertices.data(),
+        SDL_RenderGeometry(sdl, sdlTexture, vertices.data(),
                            static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
     }
     eng::Affine flip{1, 0, 0, -1, 0, Offscreen::kHeight};
+    ~Scene() { SDL_DestroyTexture(sdlTexture); }
     std::shared_ptr<eng::Texture> texture;
+    SDL_Texture* sdlTexture = nullptr;
     std::vector<eng::Affine> worlds;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
@@ -75,7 +80,6 @@ void BM_SpritesEngineRenderer(benchmark::State& state) {
     eng::Renderer renderer(*screen.graphics);
     for (auto _ : state) {
         scene.drawEngine(renderer);
-        SDL_RenderFlush(screen.renderer);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["drawCalls"] = static_cast<double>(renderer.drawCalls());
@@ -102,7 +106,6 @@ void BM_SpritesSideBySide(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         scene.drawEngine(renderer);
-        SDL_RenderFlush(screen.renderer);
         auto t1 = Clock::now();
         scene.drawRaw(screen.renderer);
         SDL_RenderFlush(screen.renderer);

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/settingsKeys.h"
 #include "bench/BenchGame.h"
+#include "bench/FrameCost.h"
 #include "bench/Offscreen.h"
 #include "engine/director/Director.h"
 #include "engine/particles/ParticleSystem.h"
@@ -61,7 +63,7 @@ public:
     }
     // Stage one on screen with its door open (the tutorial was seen on an earlier launch).
     void openStageOne() {
-        eng::Settings::instance().setBool("tutorial", true);
+        eng::Settings::instance().setBool(settingsKey::tutorial, true);
         eng::Director::instance().replaceScene(firstPuzzle::createScene());
         frames(1);
         tap({540, 960});
@@ -153,6 +155,7 @@ void BM_CompletedStageRender(benchmark::State& state) {
     if (!story.completed()) return state.SkipWithError("the stage is not in its completed state");
     for (auto _ : state) story.render();
     story.countDrawing(state);
+    reportFrameCost(state, story.host());
 }
 
 // One iteration: a fresh stage one, all six parts snapped in one frame, then the 0.4 s of bursts.

@@ -11,7 +11,8 @@
 int main(int argc, char** argv) {
     DesktopConfig config;
     std::string error;
-    if (!parseFlags(argc, argv, config, error) || !prepareFolders(config, error)) {
+    std::vector<std::string> created;
+    if (!parseFlags(argc, argv, config, error) || !prepareFolders(config, error, created)) {
         std::fprintf(stderr, "brasslo: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     eng::Host host(config.options);
     if (!host.start()) {
         std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        removeFolders(created);
         return 2;
     }
     nativeEntry();

@@ -10,7 +10,7 @@ namespace eng {
 Renderer::Renderer(GraphicsDevice& device) : device_(device) {}
 
 void Renderer::beginFrame(Color4B clear, const Affine& designToPixels) {
-    designToPixels_ = designToPixels;
+    designToPixels_ = output_ * designToPixels;
     vertices_.clear();
     indices_.clear();
     clips_.clear();
@@ -47,17 +47,23 @@ Vertex vertexAt(const Affine& m, Vec2 p, Color4B c, float u, float v) {
 
 void Renderer::drawQuad(const Texture* texture, Rect rect, const Affine& world, Color4B color) {
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
+    // Only the texture's visible part is drawn: a transparent margin costs no fill.
+    const Rect& visible = texture->visibleBounds();
+    float x0 = std::max(rect.minX(), visible.minX()), x1 = std::min(rect.maxX(), visible.maxX());
+    float y0 = std::max(rect.minY(), visible.minY()), y1 = std::min(rect.maxY(), visible.maxY());
+    if (x1 <= x0 || y1 <= y0) return;
     setTexture(texture);
     Affine m = designToPixels_ * world;
-    float w = rect.size.width, h = rect.size.height;
-    float u0 = rect.minX() / texture->width(), u1 = rect.maxX() / texture->width();
-    // Texture rows run top to bottom, node space runs bottom to top.
-    float vTop = rect.minY() / texture->height(), vBottom = rect.maxY() / texture->height();
+    // Node space runs bottom to top over the rectangle, texture rows top to bottom.
+    float left = x0 - rect.minX(), right = x1 - rect.minX();
+    float bottom = rect.maxY() - y1, top = rect.maxY() - y0;
+    float u0 = x0 / texture->width(), u1 = x1 / texture->width();
+    float vTop = y0 / texture->height(), vBottom = y1 / texture->height();
     int base = static_cast<int>(vertices_.size());
-    vertices_.push_back(vertexAt(m, {0, 0}, color, u0, vBottom));
-    vertices_.push_back(vertexAt(m, {w, 0}, color, u1, vBottom));
-    vertices_.push_back(vertexAt(m, {w, h}, color, u1, vTop));
-    vertices_.push_back(vertexAt(m, {0, h}, color, u0, vTop));
+    vertices_.push_back(vertexAt(m, {left, bottom}, color, u0, vBottom));
+    vertices_.push_back(vertexAt(m, {right, bottom}, color, u1, vBottom));
+    vertices_.push_back(vertexAt(m, {right, top}, color, u1, vTop));
+    vertices_.push_back(vertexAt(m, {left, top}, color, u0, vTop));
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
     ++quads_;
 }

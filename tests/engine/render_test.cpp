@@ -166,3 +166,62 @@ TEST_F(RenderTest, MissingImageIsLoggedOnceAndDrawsNothing) {
     EXPECT_NE(logs[0]["text"].asString().find("lost/one.png"), std::string::npos);
     EXPECT_TRUE(draw().empty());
 }
+
+namespace {
+// A w x h image, transparent but for an opaque block over [x0, x1) x [y0, y1).
+Image blockImage(int w, int h, int x0, int y0, int x1, int y1) {
+    Image image{w, h, std::vector<uint8_t>(size_t(w) * h * 4, 0)};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int k = 0; k < 4; ++k) image.pixels[(size_t(y) * w + x) * 4 + k] = 255;
+    return image;
+}
+}  // namespace
+
+TEST(TextureBounds, VisibleBoundsAreTheInkWidenedByOnePixelWithinTheTexture) {
+    struct Case {
+        Image image;
+        Rect visible;
+        bool opaque;
+    } cases[] = {
+        {blockImage(20, 10, 5, 2, 9, 4), Rect(4, 1, 6, 4), false},
+        {blockImage(20, 10, 0, 0, 3, 10), Rect(0, 0, 4, 10), false},  // at the edge: not widened outside
+        {blockImage(4, 4, 0, 0, 4, 4), Rect(0, 0, 4, 4), true},
+        {blockImage(4, 4, 0, 0, 0, 0), Rect(), false},
+    };
+    for (const Case& c : cases) {
+        fakes::FakeTexture texture(c.image);
+        EXPECT_EQ(texture.visibleBounds(), c.visible) << c.image.width << "x" << c.image.height;
+        EXPECT_EQ(texture.opaque(), c.opaque);
+    }
+    Image faint = blockImage(4, 4, 0, 0, 4, 4);
+    faint.pixels[3] = 254;
+    EXPECT_FALSE(fakes::FakeTexture(faint).opaque()) << "one pixel not fully opaque";
+}
+
+TEST_F(RenderTest, AQuadDrawsOnlyTheVisiblePartOfItsTextureOnTheSameMapping) {
+    auto texture = engine.graphics.createTexture(blockImage(40, 20, 10, 5, 20, 15));
+    Node* sprite = scene->addChild(new Sprite(texture, Rect(0, 0, 40, 20)));
+    sprite->setPosition(300, 400);
+    sprite->setRotation(30);
+    sprite->setScale(2, 3);
+    const auto& calls = draw();
+    ASSERT_EQ(calls.size(), 1u);
+    const auto& v = calls[0].vertices;
+    ASSERT_EQ(v.size(), 4u);
+    // The whole quad's mapping from texture pixels to frame pixels, from its untrimmed corners.
+    Affine world = sprite->worldTransform();
+    Affine toPixels = director.view()->designToFrameTransform() * world;
+    for (const Vertex& corner : v) {
+        float tx = corner.u * 40, ty = corner.v * 20;
+        Vec2 expected = toPixels.apply(Vec2{tx, 20 - ty});
+        EXPECT_NEAR(corner.x, expected.x, 1e-2);
+        EXPECT_NEAR(corner.y, expected.y, 1e-2);
+        EXPECT_TRUE(tx >= 9 - 1e-3 && tx <= 21 + 1e-3 && ty >= 4 - 1e-3 && ty <= 16 + 1e-3) << tx << "," << ty;
+    }
+    EXPECT_NEAR(std::abs(v[1].u - v[0].u) * 40, 12, 1e-3) << "the visible 10 columns and one on each side";
+
+    sprite->removeFromParent();
+    scene->addChild(new Sprite(engine.graphics.createTexture(blockImage(8, 8, 0, 0, 0, 0)), Rect(0, 0, 8, 8)));
+    EXPECT_TRUE(draw().empty()) << "a wholly transparent texture draws nothing";
+}

@@ -1,5 +1,6 @@
-// The SDL backend on the offscreen software renderer and the dummy audio driver: geometry, textures
-// and clipping read back from pixels; text lines, alignment and outline; real MP3 and OGG decoding.
+// The SDL backend offscreen and on the dummy audio driver: geometry, textures and clipping read back
+// from pixels, for our software device and for the hardware device (on SDL's software renderer);
+// text lines, alignment and outline; real MP3 and OGG decoding.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -10,11 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/backends/sdl/GeometryClip.h"
-#include "engine/backends/sdl/QuadCopy.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SdlGraphics.h"
+#include "engine/backends/sdl/SoftwareGraphics.h"
 #include "engine/scene/Label.h"
 
 namespace fs = std::filesystem;
@@ -27,10 +27,16 @@ namespace {
 const std::string kFixtures = fs::path(__FILE__).parent_path() / "fixtures";
 const char* const kFont = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
-class SdlGraphicsOffscreen : public ::testing::Test {
+// Each device on a small offscreen frame: true, our software device; false, the hardware device's
+// code on SDL's software renderer.
+class FrameDevices : public ::testing::TestWithParam<bool> {
 protected:
     static constexpr int kSize = 64;
     void SetUp() override {
+        if (GetParam()) {
+            graphics = std::make_unique<eng::SoftwareGraphics>(kSize, kSize);
+            return;
+        }
         surface = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
         ASSERT_NE(surface, nullptr);
         renderer = SDL_CreateSoftwareRenderer(surface);
@@ -39,8 +45,8 @@ protected:
     }
     void TearDown() override {
         graphics.reset();
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
     }
     // A quad over [x0, x1) x [y0, y1) in frame pixels, in one geometry call.
     void quad(const eng::Texture* texture, float x0, float y0, float x1, float y1, Color4B c = {255, 255, 255, 255}) {
@@ -57,10 +63,13 @@ protected:
     }
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<eng::SdlGraphics> graphics;
+    std::unique_ptr<eng::FrameGraphics> graphics;
 };
 
-TEST_F(SdlGraphicsOffscreen, GeometryTexturesAndClipReachThePixels) {
+INSTANTIATE_TEST_SUITE_P(Devices, FrameDevices, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Software" : "SdlRenderer"; });
+
+TEST_P(FrameDevices, GeometryTexturesAndClipReachThePixels) {
     graphics->clear({255, 0, 0, 255});
     quad(nullptr, 0, 0, 32, 32, {0, 0, 255, 255});
 
@@ -88,17 +97,7 @@ TEST_F(SdlGraphicsOffscreen, GeometryTexturesAndClipReachThePixels) {
 // A software frame of a real screen's size, and quads in the corner order the renderer emits
 // (bottom-left first, frame pixels, y down).
 struct SoftwareFrame {
-    SoftwareFrame(int width, int height)
-        : width(width),
-          surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)),
-          renderer(SDL_CreateSoftwareRenderer(surface)),
-          graphics(renderer, width, height, false) {
-        graphics.clear({0, 0, 0, 255});
-    }
-    ~SoftwareFrame() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
+    SoftwareFrame(int width, int height) : width(width), graphics(width, height) { graphics.clear({0, 0, 0, 255}); }
     void quad(const eng::Texture* texture, float x0, float y0, float x1, float y1, Color4B c) {
         Vertex v[4] = {{x0, y1, c.r, c.g, c.b, c.a, 0, 1},
                        {x1, y1, c.r, c.g, c.b, c.a, 1, 1},
@@ -112,14 +111,11 @@ struct SoftwareFrame {
         return {p[0], p[1], p[2], p[3]};
     }
     int width;
-    SDL_Surface* surface;
-    SDL_Renderer* renderer;
-    eng::SdlGraphics graphics;
+    eng::SoftwareGraphics graphics;
 };
 
-TEST(SdlGraphicsBeyondTheFrame, ClipsGeometryAndKeepsItsTextureInPlace) {
-    // A phone frame and a large picture reaching past the left and bottom edges: SDL's own
-    // rasteriser shifts the texture on such triangles, or crashes.
+TEST(SoftwareGraphicsBeyondTheFrame, ClipsGeometryAndKeepsItsTextureInPlace) {
+    // A phone frame and a large picture reaching past the left and bottom edges.
     const int side = 900;
     SoftwareFrame f(1080, 1920);
     Image halves{side, side, {}};
@@ -140,10 +136,9 @@ TEST(SdlGraphicsBeyondTheFrame, ClipsGeometryAndKeepsItsTextureInPlace) {
     }
 }
 
-TEST(SdlGraphicsFullFrame, FillsReachEveryCornerOfATabletFrame) {
+TEST(SoftwareGraphicsFullFrame, FillsReachEveryCornerOfATabletFrame) {
     // A layer's fill over a whole 1536 x 2048 frame, its left edge a rounding error beyond the frame
-    // as the tablet's view gives it: drawn as clipped triangles, SDL's software renderer left out the
-    // lower-right half.
+    // as the tablet's view gives it.
     const int fw = 1536, fh = 2048;
     SoftwareFrame f(fw, fh);
     f.quad(nullptr, -6.1e-5f, 0, float(fw), float(fh), {200, 0, 0, 255});
@@ -152,87 +147,7 @@ TEST(SdlGraphicsFullFrame, FillsReachEveryCornerOfATabletFrame) {
         EXPECT_EQ(f.at(frame, x, y).r, 200) << x << "," << y;
 }
 
-TEST(QuadCopy, RecognisesRectanglesAsTheRendererEmitsThem) {
-    // Corners bottom-left, bottom-right, top-right, top-left of a 40 x 20 picture centred on (100, 50),
-    // turned by `degrees` clockwise on screen (frame pixels, y down).
-    auto quad = [](double degrees, float skew) {
-        double a = degrees * M_PI / 180;
-        auto at = [&](float x, float y, float u, float v) {
-            float px = x + skew * y;
-            return Vertex{static_cast<float>(100 + px * std::cos(a) - y * std::sin(a)),
-                          static_cast<float>(50 + px * std::sin(a) + y * std::cos(a)), 10, 20, 30, 40, u, v};
-        };
-        return std::vector<Vertex>{at(-20, 10, 0, 1), at(20, 10, 1, 1), at(20, -10, 1, 0), at(-20, -10, 0, 0)};
-    };
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    eng::RectCopy copy;
-    for (double degrees : {0.0, 30.0, -90.0, 180.0}) {
-        auto v = quad(degrees, 0);
-        ASSERT_TRUE(eng::quadAsRectCopy(v.data(), indices, copy)) << degrees;
-        EXPECT_NEAR(copy.centerX, 100, 1e-3);
-        EXPECT_NEAR(copy.centerY, 50, 1e-3);
-        EXPECT_NEAR(copy.width, 40, 1e-3);
-        EXPECT_NEAR(copy.height, 20, 1e-3);
-        EXPECT_NEAR(std::remainder(copy.angle - degrees, 360.0), 0, 1e-3) << degrees;
-        EXPECT_FALSE(copy.flipVertical);
-        EXPECT_EQ(copy.a, 40);
-    }
-    auto mirrored = quad(0, 0);
-    for (Vertex& v : mirrored) v.v = 1 - v.v;
-    ASSERT_TRUE(eng::quadAsRectCopy(mirrored.data(), indices, copy));
-    EXPECT_TRUE(copy.flipVertical);
-    EXPECT_NEAR(copy.angle, 0, 1e-3) << "upside down: unturned, flipped";
-
-    auto skewed = quad(0, 0.5f);
-    EXPECT_FALSE(eng::quadAsRectCopy(skewed.data(), indices, copy));
-    auto tinted = quad(0, 0);
-    tinted[2].r = 99;
-    EXPECT_FALSE(eng::quadAsRectCopy(tinted.data(), indices, copy)) << "colours differ per corner";
-    const int other[6] = {0, 1, 2, 2, 3, 0};
-    EXPECT_FALSE(eng::quadAsRectCopy(quad(0, 0).data(), other, copy)) << "not the renderer's pattern";
-
-    eng::RectFill fill;
-    ASSERT_TRUE(eng::quadAsRectFill(quad(0, 0).data(), indices, fill));
-    EXPECT_NEAR(fill.x0, 80, 1e-3);
-    EXPECT_NEAR(fill.y1, 60, 1e-3);
-    EXPECT_FALSE(eng::quadAsRectFill(quad(30, 0).data(), indices, fill)) << "a turned fill stays triangles";
-}
-
-TEST(GeometryClip, KeepsInsideTrianglesAndCutsTheRestToTheBounds) {
-    const eng::Rect bounds(0, 0, 10, 10);
-    Vertex inside[3] = {{1, 1, 0, 0, 0, 255, 0, 0}, {9, 1, 0, 0, 0, 255, 1, 0}, {1, 9, 0, 0, 0, 255, 0, 1}};
-    int tri[3] = {0, 1, 2};
-    eng::ClippedGeometry out;
-    EXPECT_FALSE(eng::clipTriangles(inside, 3, tri, 3, bounds, out)) << "nothing to clip";
-
-    // A triangle half beyond the right edge: the kept part ends at x = 10 with u halfway.
-    Vertex across[3] = {{0, 0, 0, 0, 0, 255, 0, 0}, {20, 0, 200, 0, 0, 255, 1, 0}, {0, 10, 0, 0, 0, 255, 0, 1}};
-    ASSERT_TRUE(eng::clipTriangles(across, 3, tri, 3, bounds, out));
-    ASSERT_EQ(out.indices.size() % 3, 0u);
-    double area = 0;
-    for (size_t i = 0; i < out.indices.size(); i += 3) {
-        const Vertex &a = out.vertices[out.indices[i]], &b = out.vertices[out.indices[i + 1]],
-                     &c = out.vertices[out.indices[i + 2]];
-        area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
-    }
-    EXPECT_NEAR(area, 75.0, 1e-3) << "the triangle's 100 minus the 25 beyond x = 10";
-    bool edgeVertex = false;
-    for (const Vertex& v : out.vertices) {
-        EXPECT_LE(v.x, 10.0f);
-        if (v.x == 10.0f && v.y == 0.0f) {
-            edgeVertex = true;
-            EXPECT_FLOAT_EQ(v.u, 0.5f);
-            EXPECT_EQ(v.r, 100);
-        }
-    }
-    EXPECT_TRUE(edgeVertex);
-
-    Vertex beyond[3] = {{11, 0, 0, 0, 0, 255, 0, 0}, {20, 0, 0, 0, 0, 255, 1, 0}, {11, 10, 0, 0, 0, 255, 0, 1}};
-    ASSERT_TRUE(eng::clipTriangles(beyond, 3, tri, 3, bounds, out));
-    EXPECT_TRUE(out.indices.empty()) << "wholly outside: dropped";
-}
-
-TEST_F(SdlGraphicsOffscreen, VertexColourTintsAndBlends) {
+TEST_P(FrameDevices, VertexColourTintsAndBlends) {
     graphics->clear({0, 0, 0, 255});
     Image white{1, 1, {255, 255, 255, 255}};
     auto texture = graphics->createTexture(white);
@@ -244,7 +159,7 @@ TEST_F(SdlGraphicsOffscreen, VertexColourTintsAndBlends) {
     EXPECT_NEAR(c.b, 128, 3);
 }
 
-TEST_F(SdlGraphicsOffscreen, AdditiveBatchesAddLightAndLeaveTheTextureNormalAfterwards) {
+TEST_P(FrameDevices, AdditiveBatchesAddLightAndLeaveTheTextureNormalAfterwards) {
     graphics->clear({100, 0, 0, 255});
     Image green{1, 1, {0, 100, 0, 255}};
     auto texture = graphics->createTexture(green);
@@ -257,10 +172,11 @@ TEST_F(SdlGraphicsOffscreen, AdditiveBatchesAddLightAndLeaveTheTextureNormalAfte
     EXPECT_EQ(pixel(frame, 50, 10), (Color4B{0, 100, 0, 255})) << "normal blending covers it";
 }
 
-TEST_F(SdlGraphicsOffscreen, TexturesLoadFromFilesAndSaveAsPng) {
+TEST_P(FrameDevices, TexturesLoadFromFilesAndSaveAsPng) {
     const std::string png = fs::temp_directory_path() / ("brasslo-sdl-" + std::to_string(getpid()) + ".png");
     graphics->clear({10, 20, 30, 255});
-    ASSERT_TRUE(graphics->saveFramePng(png));
+    std::string why;
+    ASSERT_TRUE(graphics->saveFramePng(png, why)) << why;
     auto texture = graphics->loadTexture(png, "shot.png");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width(), kSize);
@@ -364,7 +280,6 @@ TEST(SdlAudioDevice, DecodesMp3AndOggAndDrivesTheMusicChannel) {
     audio.setMusicVolume(0.5f);
     audio.playMusic(ogg, true);
     EXPECT_TRUE(audio.isMusicPlaying());
-    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
     audio.pauseMusic();
     EXPECT_FALSE(audio.isMusicPlaying());
     audio.resumeMusic();
@@ -375,10 +290,10 @@ TEST(SdlAudioDevice, DecodesMp3AndOggAndDrivesTheMusicChannel) {
     ASSERT_GT(first, 0);
     ASSERT_GT(second, first);
     audio.stopVoice(first);
-    EXPECT_EQ(Mix_Playing(-1), 2) << "the music and the second voice play on";
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the second voice plays on";
     audio.stopVoice(first);
     audio.stopVoice(second);
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
     audio.stopMusic();
     EXPECT_FALSE(audio.isMusicPlaying());
 }

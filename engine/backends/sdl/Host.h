@@ -1,6 +1,6 @@
-// The desktop host: opens SDL (a window, or an offscreen surface headless), creates the engine on
-// its platform, opens the settings store and the event log, launches the application and runs
-// frames; stopping destroys the engine and, with it, the game's objects. One class for the
+// The desktop host: opens SDL (a window, or nothing but a frame in memory headless), creates the
+// engine on its platform, opens the settings store and the event log, launches the application and
+// runs frames; stopping destroys the engine and, with it, the game's objects. One class for the
 // `brasslo` executable and for in-process game tests.
 //
 //   HostOptions options;  options.dataDir = tempDir;  options.assetsDir = assets;  options.seed = 1;
@@ -25,7 +25,7 @@
 
 namespace eng {
 
-class SdlGraphics;
+class FrameGraphics;
 class SdlFonts;
 class SdlAudio;
 class Renderer;
@@ -65,6 +65,11 @@ public:
     int runScript(const std::string& path);
     // The windowed real-time loop, until the window closes; returns the exit status.
     int runWindow();
+    // One pass of a windowed loop driven from outside (a browser's animation frames): `elapsed` real
+    // seconds go through the fixed 1/60 s accumulator, whose remainder carries over to the next pass,
+    // then the frame is drawn and shown. Events are the caller's to pump. Returns the steps taken.
+    int advanceWindow(double elapsed);
+    void pumpEvents();
     bool quitRequested() const { return quit_; }
 
     Json tree() const;
@@ -74,7 +79,7 @@ public:
 
     // Draws the current frame into the frame target (shots, benchmarks).
     void renderFrame();
-    SdlGraphics& graphics() { return *graphics_; }
+    FrameGraphics& graphics() { return *graphics_; }
     Engine& engine() { return *engine_; }
     Renderer& renderer() { return *renderer_; }
 
@@ -84,7 +89,7 @@ public:
     void keyBack() override;
     void enterBackground() override;
     void enterForeground() override;
-    bool saveShot(const std::string& path) override;
+    bool saveShot(const std::string& path, std::string& why) override;
     double virtualTime() const override { return static_cast<double>(frames_) / 60; }
 
 private:
@@ -92,9 +97,12 @@ private:
     bool openVideo();
     void shutdown();
     void step();
-    void pumpEvents();
     void handleEvent(const SDL_Event& event);
     Vec2 windowToFrame(float x, float y) const;
+    // Presents the frame, never sooner than the display shows frames: vsync, or a 1/60 s deadline.
+    void presentPaced();
+    // Real time through the fixed 1/60 s accumulator; returns the steps taken.
+    int stepWindow(double elapsed);
     int fingerId(SDL_FingerID finger);
 
     HostOptions options_;
@@ -105,10 +113,14 @@ private:
     bool quit_ = false;
     bool mouseDown_ = false;
     unsigned long long frames_ = 0;
+    double pending_ = 0;  // real time not yet stepped (windowed)
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<SdlGraphics> graphics_;
+    std::unique_ptr<FrameGraphics> graphics_;
+    bool vsync_ = false;        // presents wait for the display
+    int fastPresents_ = 0;      // presents in a row that came sooner than the display allows
+    uint64_t lastShown_ = 0;    // performance-counter time of the last frame shown
+    uint64_t nextPresent_ = 0;  // when the loop paces itself: the time of the next present
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;

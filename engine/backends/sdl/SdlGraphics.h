@@ -1,7 +1,7 @@
-// The graphics device over an SDL renderer. Every frame is drawn into a target of the frame size: the
-// renderer's own surface (headless, software) or a target texture that present() shows scaled to fit
-// the window (windowed, hardware). Between frames the window is the renderer's target, so SDL reports
-// pointer and finger positions in plain window coordinates.
+// The graphics device over SDL's hardware renderer, for windows (software frames are SoftwareGraphics).
+// Every frame is drawn into a target of the frame size: the renderer's own output, or a target texture
+// that present() shows scaled to fit the window. Between frames the window is the renderer's target,
+// so SDL reports pointer and finger positions in plain window coordinates.
 #pragma once
 
 #include <SDL.h>
@@ -9,8 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/backends/sdl/GeometryClip.h"
-#include "engine/backends/sdl/QuadCopy.h"
+#include "engine/backends/sdl/FrameGraphics.h"
 #include "engine/platform/GraphicsDevice.h"
 #include "engine/render/Texture.h"
 
@@ -21,12 +20,14 @@ public:
     SdlTexture(SDL_Texture* texture, int width, int height, std::string name);
     ~SdlTexture() override;
     SDL_Texture* sdl() const { return texture_; }
+    // Measures the visible bounds from RGBA pixels (`pitch` bytes a row).
+    void measure(const void* rgba, int pitch) { measureAlpha(static_cast<const uint8_t*>(rgba) + 3, 4, pitch); }
 
 private:
     SDL_Texture* texture_;
 };
 
-class SdlGraphics : public GraphicsDevice {
+class SdlGraphics : public FrameGraphics {
 public:
     // `toWindow`: frames go through a target texture and present() shows it in the window.
     SdlGraphics(SDL_Renderer* renderer, int frameWidth, int frameHeight, bool toWindow);
@@ -42,31 +43,20 @@ public:
     void setBlend(Blend blend) override;
     void present() override;
 
-    // The last drawn frame, RGBA, at the frame size.
-    Image readFrame();
-    bool saveFramePng(const std::string& path);
-    // Where the frame lies in the window (pixels), for mapping the pointer back to frame pixels.
-    SDL_Rect frameRectInWindow() const;
+    Image readFrame() override;
+    SDL_Rect frameRectInWindow() const override;
+    void finish() override { SDL_RenderFlush(renderer_); }
     SDL_Renderer* renderer() const { return renderer_; }
 
 private:
-    void drawTriangles(SDL_Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                       int indexCount);
-    void drawCopy(SDL_Texture* texture, int textureWidth, int textureHeight, const RectCopy& copy);
-    void drawFill(const RectFill& fill);
     void useFrameTarget();
+    std::shared_ptr<Texture> createTexture(const void* rgba, int pitch, int width, int height, const std::string& name);
 
     SDL_Renderer* renderer_;
     int width_, height_;
     SDL_Texture* target_ = nullptr;  // windowed only
     bool ok_ = true;
-    Rect drawable_;            // the frame, or the part of it inside the clip rectangle
-    ClippedGeometry clipped_;  // scratch for batches that reach beyond the drawable area
-    // SDL's software rasteriser misdraws, or crashes on, large pictures reaching past the frame, so
-    // software frames draw rectangles as copies or fills and clip the other triangles themselves.
-    bool software_ = false;
     Blend blend_ = Blend::Alpha;
-    std::vector<int> pendingIndices_;
 };
 
 }  // namespace eng

@@ -27,7 +27,7 @@ std::shared_ptr<eng::Texture> FakeGraphics::loadTexture(const std::string& path,
 }
 
 std::shared_ptr<eng::Texture> FakeGraphics::createTexture(const eng::Image& image) {
-    return std::make_shared<FakeTexture>(image.width, image.height, "");
+    return std::make_shared<FakeTexture>(image);
 }
 
 void FakeGraphics::clear(eng::Color4B color) {
@@ -62,7 +62,7 @@ eng::Image FakeFonts::render(const std::string& text, const eng::TextStyle& styl
     eng::Image image;
     image.width = static_cast<int>(widest * style.size / 2) + 2 * style.outlineWidth;
     image.height = static_cast<int>(lines * style.size) + 2 * style.outlineWidth;
-    image.pixels.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
+    image.pixels.assign(static_cast<size_t>(image.width) * image.height * 4, 255);  // all ink
     return image;
 }
 

@@ -22,6 +22,10 @@ namespace fakes {
 class FakeTexture : public eng::Texture {
 public:
     FakeTexture(int width, int height, std::string name) : Texture(width, height, std::move(name)) {}
+    // Made from pixels: its visible bounds and opacity are measured as a real device does.
+    explicit FakeTexture(const eng::Image& image) : Texture(image.width, image.height, "") {
+        if (!image.pixels.empty()) measureAlpha(image.pixels.data() + 3, 4, image.width * 4);
+    }
 };
 
 struct DrawCall {

@@ -1,0 +1,27 @@
+// Shots: the frame read back, encoded as a PNG and written whole or not at all.
+#include "engine/backends/sdl/FrameGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/backends/sdl/PngEncode.h"
+#include "engine/base/OutputFile.h"
+
+namespace eng {
+
+bool FrameGraphics::saveFramePng(const std::string& path, std::string& why) {
+    std::string png = encodePng(readFrame());
+    if (png.empty()) {
+        why = "the frame cannot be encoded";
+        return false;
+    }
+    return writeOutputFile(path, png, why);
+}
+
+SDL_Rect FrameGraphics::fitFrame(int fw, int fh, int ww, int wh) {
+    double scale = std::min(static_cast<double>(ww) / fw, static_cast<double>(wh) / fh);
+    int w = static_cast<int>(std::lround(fw * scale)), h = static_cast<int>(std::lround(fh * scale));
+    return {(ww - w) / 2, (wh - h) / 2, w, h};
+}
+
+}  // namespace eng

@@ -1,0 +1,127 @@
+// The CPU frame: textures kept as premultiplied words, triangles handed to the span rasteriser.
+#include "engine/backends/sdl/SoftwareGraphics.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+
+namespace eng {
+
+SoftwareTexture::SoftwareTexture(const uint8_t* pixels, int pitch, int width, int height, std::string name)
+    : Texture(width, height, std::move(name)), texels_(static_cast<size_t>(width) * height) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* p = pixels + static_cast<size_t>(y) * pitch;
+        uint32_t* out = texels_.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x, p += 4) out[x] = premultiply(p[0], p[1], p[2], p[3]);
+    }
+    measureAlpha(pixels + 3, 4, pitch);
+}
+
+SoftwareGraphics::SoftwareGraphics(int frameWidth, int frameHeight, SDL_Window* window)
+    : width_(frameWidth),
+      height_(frameHeight),
+      frame_(static_cast<size_t>(std::max(0, frameWidth)) * std::max(0, frameHeight)),
+      clip_{0, 0, frameWidth, frameHeight},
+      window_(window) {}
+
+SoftwareGraphics::~SoftwareGraphics() {
+    if (frameSurface_) SDL_FreeSurface(frameSurface_);
+}
+
+std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name) {
+    SDL_Surface* decoded = IMG_Load(path.c_str());
+    if (!decoded) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgba) return nullptr;
+    std::shared_ptr<Texture> texture;
+    if (rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0) {
+        texture = std::make_shared<SoftwareTexture>(static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, rgba->w,
+                                                    rgba->h, name);
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return texture;
+}
+
+std::shared_ptr<Texture> SoftwareGraphics::createTexture(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
+        return nullptr;
+    return std::make_shared<SoftwareTexture>(image.pixels.data(), image.width * 4, image.width, image.height, "");
+}
+
+void SoftwareGraphics::clear(Color4B c) {
+    std::fill(frame_.begin(), frame_.end(), premultiply(c.r, c.g, c.b, c.a));
+    counts_ = {};
+    counts_.copied = frame_.size();
+}
+
+void SoftwareGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
+                                    const int* indices, int indexCount) {
+    const PixelBuffer frame{frame_.data(), width_, height_};
+    if (!texture) {
+        rasterize(frame, clip_, nullptr, blend_, vertices, vertexCount, indices, indexCount, counts_);
+        return;
+    }
+    const TexelSource source = static_cast<const SoftwareTexture*>(texture)->source();
+    rasterize(frame, clip_, &source, blend_, vertices, vertexCount, indices, indexCount, counts_);
+}
+
+void SoftwareGraphics::setClip(std::optional<Rect> pixels) {
+    clip_ = {0, 0, width_, height_};
+    if (!pixels) return;
+    // The pixels whose centres lie inside the rectangle.
+    const auto edge = [](float v, int limit) {
+        return static_cast<int>(std::clamp(std::ceil(static_cast<double>(v) - 0.5), 0.0, static_cast<double>(limit)));
+    };
+    clip_ = {edge(pixels->minX(), width_), edge(pixels->minY(), height_), edge(pixels->maxX(), width_),
+             edge(pixels->maxY(), height_)};
+}
+
+void SoftwareGraphics::setBlend(Blend blend) { blend_ = blend; }
+
+void SoftwareGraphics::present() {
+    if (!window_) return;
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen) return;
+    if (!frameSurface_) {
+        frameSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(frame_.data(), width_, height_, 32, width_ * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+        if (!frameSurface_) return;
+        SDL_SetSurfaceBlendMode(frameSurface_, SDL_BLENDMODE_NONE);
+    }
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    SDL_Rect dest = frameRectInWindow();
+    SDL_BlitScaled(frameSurface_, nullptr, screen, &dest);
+    SDL_UpdateWindowSurface(window_);
+}
+
+SDL_Rect SoftwareGraphics::frameRectInWindow() const {
+    int ww = width_, wh = height_;
+    if (window_) SDL_GetWindowSizeInPixels(window_, &ww, &wh);
+    return fitFrame(width_, height_, ww, wh);
+}
+
+Image SoftwareGraphics::readFrame() {
+    Image image;
+    image.width = width_;
+    image.height = height_;
+    image.pixels.resize(frame_.size() * 4);
+    uint8_t* out = image.pixels.data();
+    for (uint32_t p : frame_) {
+        const uint32_t a = p >> 24;
+        // Back to straight colour (the frame is normally opaque, where this changes nothing).
+        const auto channel = [a](uint32_t c) { return static_cast<uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a)); };
+        *out++ = channel((p >> 16) & 0xff);
+        *out++ = channel((p >> 8) & 0xff);
+        *out++ = channel(p & 0xff);
+        *out++ = static_cast<uint8_t>(a);
+    }
+    return image;
+}
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+// The graphics device for frames drawn by the CPU: headless runs, shots, and windows where no OpenGL
+// renderer can be had. The frame is our own buffer of premultiplied ARGB8888 words, drawn by the span
+// rasteriser; SDL decodes images, writes PNGs and, in a window, shows the frame on the window's surface.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backends/sdl/FrameGraphics.h"
+#include "engine/backends/sdl/SpanRasterizer.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+class SoftwareTexture : public Texture {
+public:
+    // `pixels`: straight RGBA bytes, `pitch` bytes a row.
+    SoftwareTexture(const uint8_t* pixels, int pitch, int width, int height, std::string name);
+    TexelSource source() const { return {texels_.data(), width(), height(), opaque()}; }
+
+private:
+    std::vector<uint32_t> texels_;  // premultiplied 0xAARRGGBB
+};
+
+class SoftwareGraphics : public FrameGraphics {
+public:
+    // `window`: present() shows each frame in it, scaled to fit; nullptr: offscreen.
+    SoftwareGraphics(int frameWidth, int frameHeight, SDL_Window* window = nullptr);
+    ~SoftwareGraphics() override;
+    SoftwareGraphics(const SoftwareGraphics&) = delete;
+    SoftwareGraphics& operator=(const SoftwareGraphics&) = delete;
+
+    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) override;
+    std::shared_ptr<Texture> createTexture(const Image& image) override;
+    void clear(Color4B color) override;
+    void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount) override;
+    void setClip(std::optional<Rect> pixels) override;
+    void setBlend(Blend blend) override;
+    void present() override;
+
+    Image readFrame() override;
+    SDL_Rect frameRectInWindow() const override;
+    // Pixels written since the last clear, by kind.
+    const FillCounts& fillCounts() const { return counts_; }
+
+private:
+    int width_, height_;
+    std::vector<uint32_t> frame_;
+    PixelBox clip_;
+    Blend blend_ = Blend::Alpha;
+    FillCounts counts_;
+    SDL_Window* window_;
+    SDL_Surface* frameSurface_ = nullptr;  // windowed: the frame as an SDL surface, for the scaled blit
+};
+
+}  // namespace eng

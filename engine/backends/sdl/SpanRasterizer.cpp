@@ -1,0 +1,412 @@
+// Span filling: each polygon is walked row by row between its left and right edges; the row's pixels
+// are then filled by one of a few tight loops (constant fill, texel copy, bilinear samples).
+#include "engine/backends/sdl/SpanRasterizer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+inline uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Each 8-bit lane of `lanes` (0x00LL00LL, lanes multiplied by at most 255) divided by 255, rounded.
+inline uint32_t lanesDiv255(uint32_t lanes) {
+    lanes += 0x00800080u;
+    return ((lanes + ((lanes >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
+// `d` scaled by k / 255 in all four channels.
+inline uint32_t scale255(uint32_t d, uint32_t k) {
+    return lanesDiv255((d & 0x00ff00ffu) * k) | (lanesDiv255(((d >> 8) & 0x00ff00ffu) * k) << 8);
+}
+
+// A premultiplied colour as per-channel multipliers of a texel (0..255 each).
+struct Tint {
+    uint32_t a = 255, r = 255, g = 255, b = 255;
+    bool white() const { return (a & r & g & b) == 255; }
+};
+
+Tint tintOf(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return {a, div255(r * a), div255(g * a), div255(b * a)}; }
+
+inline uint32_t modulate(uint32_t p, const Tint& t) {
+    return div255((p >> 24) * t.a) << 24 | div255(((p >> 16) & 0xff) * t.r) << 16 |
+           div255(((p >> 8) & 0xff) * t.g) << 8 | div255((p & 0xff) * t.b);
+}
+
+// Premultiplied source over the frame.
+inline uint32_t over(uint32_t d, uint32_t s) { return s + scale255(d, 255 - (s >> 24)); }
+
+// Light added to the frame, each colour channel saturating; the frame keeps its alpha.
+inline uint32_t add(uint32_t d, uint32_t s) {
+    uint32_t r = std::min(255u, ((d >> 16) & 0xff) + ((s >> 16) & 0xff));
+    uint32_t g = std::min(255u, ((d >> 8) & 0xff) + ((s >> 8) & 0xff));
+    uint32_t b = std::min(255u, (d & 0xff) + (s & 0xff));
+    return (d & 0xff000000u) | r << 16 | g << 8 | b;
+}
+
+template <bool Additive>
+inline uint32_t combine(uint32_t d, uint32_t s) {
+    return Additive ? add(d, s) : over(d, s);
+}
+
+// ---- row loops (kept simple so the compiler can vectorise them) ----
+
+template <bool Additive>
+void fillRow(uint32_t* dst, int n, uint32_t s) {
+    for (int i = 0; i < n; ++i) dst[i] = combine<Additive>(dst[i], s);
+}
+
+template <bool Additive>
+void copyRow(uint32_t* dst, const uint32_t* src, int n, const Tint& tint) {
+    if (tint.white())
+        for (int i = 0; i < n; ++i) dst[i] = combine<Additive>(dst[i], src[i]);
+    else
+        for (int i = 0; i < n; ++i) dst[i] = combine<Additive>(dst[i], modulate(src[i], tint));
+}
+
+// A pixel's four channels as 16-bit lanes (blue, green, red, alpha: the bytes of 0xAARRGGBB on the
+// little-endian machines we run on), so one vector operation does all four.
+typedef uint16_t Lanes __attribute__((vector_size(8)));
+typedef int16_t SignedLanes __attribute__((vector_size(8)));
+typedef uint8_t Bytes __attribute__((vector_size(4)));
+
+inline Lanes widen(uint32_t p) {
+    Bytes b;
+    std::memcpy(&b, &p, 4);
+    return __builtin_convertvector(b, Lanes);
+}
+
+inline uint32_t narrow(Lanes v) {
+    Bytes b = __builtin_convertvector(v, Bytes);
+    uint32_t p;
+    std::memcpy(&p, &b, 4);
+    return p;
+}
+
+inline Lanes lanesDiv255(Lanes x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Linear mix of two pixels, f in 0..256.
+inline Lanes lerp(Lanes a, Lanes b, uint16_t f) { return (a * static_cast<uint16_t>(256 - f) + b * f) >> 8; }
+
+// The bilinear sample at fixed-point texel coordinates (16 fraction bits, texel centres at whole
+// numbers), clamped to the texture's edge, tinted.
+inline Lanes sample(const TexelSource& tex, int64_t s, int64_t t, Lanes tint, bool white) {
+    const int64_t sx = s >> 16, ty = t >> 16;
+    const uint16_t fx = static_cast<uint16_t>((s >> 8) & 0xff), fy = static_cast<uint16_t>((t >> 8) & 0xff);
+    const int64_t maxX = tex.width - 1, maxY = tex.height - 1;
+    const int64_t x0 = std::clamp<int64_t>(sx, 0, maxX), x1 = std::clamp<int64_t>(sx + 1, 0, maxX);
+    const int64_t y0 = std::clamp<int64_t>(ty, 0, maxY), y1 = std::clamp<int64_t>(ty + 1, 0, maxY);
+    const uint32_t* r0 = tex.pixels + y0 * tex.width;
+    const uint32_t* r1 = tex.pixels + y1 * tex.width;
+    Lanes p = lerp(lerp(widen(r0[x0]), widen(r0[x1]), fx), lerp(widen(r1[x0]), widen(r1[x1]), fx), fy);
+    return white ? p : lanesDiv255(p * tint);
+}
+
+template <bool Additive>
+inline uint32_t combineLanes(uint32_t dst, Lanes s) {
+    const Lanes d = widen(dst);
+    if (Additive) {
+        // Sums stay below 511, so signed lanes can take the minimum (a signed minimum is what SSE2 has).
+        const Lanes colour = s & Lanes{0xffff, 0xffff, 0xffff, 0};
+        const SignedLanes sum = reinterpret_cast<SignedLanes>(d + colour);
+        return narrow(reinterpret_cast<Lanes>(sum < 255 ? sum : 255));
+    }
+    const Lanes alpha = __builtin_shufflevector(s, s, 3, 3, 3, 3);
+    return narrow(s + lanesDiv255(d * (255 - alpha)));
+}
+
+template <bool Additive>
+void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t dt, const TexelSource& tex,
+                 const Tint& tint) {
+    const bool white = tint.white();
+    const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g), static_cast<uint16_t>(tint.r),
+                         static_cast<uint16_t>(tint.a)};
+    for (int i = 0; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+}
+
+// A row of an unturned, scaled picture: `texels` holds the texture row already mixed vertically and
+// tinted, one lane set per column, padded with the edge columns (index = column + 1).
+template <bool Additive>
+void scaledRow(uint32_t* dst, int n, int64_t s, int64_t ds, const Lanes* texels, int width) {
+    for (int i = 0; i < n; ++i, s += ds) {
+        const int64_t sx = std::clamp<int64_t>(s >> 16, -1, width - 1);
+        const uint16_t fx = static_cast<uint16_t>((s >> 8) & 0xff);
+        dst[i] = combineLanes<Additive>(dst[i], lerp(texels[sx + 1], texels[sx + 2], fx));
+    }
+}
+
+// Texel coordinates (texel centres at whole numbers) in 16.16 fixed point.
+int64_t fixed(double texels) { return static_cast<int64_t>(std::llround(std::clamp(texels, -1e7, 1e7) * 65536)); }
+
+// ---- polygon walking ----
+
+struct Point {
+    double x, y;
+};
+
+// A value that varies affinely over the frame: at(x, y) = base + dx * x + dy * y.
+struct Plane {
+    double base = 0, dx = 0, dy = 0;
+    double at(double x, double y) const { return base + dx * x + dy * y; }
+};
+
+// The plane through the values f0, f1, f2 at the corners p0, p1, p2 (not collinear).
+Plane planeThrough(const Point* p, double f0, double f1, double f2) {
+    const double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, bx = p[2].x - p[0].x, by = p[2].y - p[0].y;
+    const double det = ax * by - bx * ay;
+    Plane plane;
+    plane.dx = ((f1 - f0) * by - (f2 - f0) * ay) / det;
+    plane.dy = ((f2 - f0) * ax - (f1 - f0) * bx) / det;
+    plane.base = f0 - plane.dx * p[0].x - plane.dy * p[0].y;
+    return plane;
+}
+
+// ceil(v) as an int, saturating far beyond any frame.
+int ceilToInt(double v) {
+    if (!(v > -1e9)) return INT_MIN / 2;
+    if (v > 1e9) return INT_MAX / 2;
+    return static_cast<int>(std::ceil(v));
+}
+
+struct Edge {
+    double topX, topY, slope;
+    bool left;
+};
+
+// Calls row(y, x0, x1) for each row of pixels whose centres lie inside the convex polygon `p`.
+template <class Row>
+void walkPolygon(const Point* p, int n, const PixelBox& clip, Row row) {
+    double area2 = 0, ymin = p[0].y, ymax = p[0].y;
+    for (int k = 0; k < n; ++k) {
+        const Point &a = p[k], &b = p[(k + 1) % n];
+        area2 += a.x * b.y - b.x * a.y;
+        ymin = std::min(ymin, a.y), ymax = std::max(ymax, a.y);
+    }
+    if (!(std::fabs(area2) > 1e-9) || !std::isfinite(area2)) return;
+    Edge edges[4];
+    int count = 0;
+    for (int k = 0; k < n; ++k) {
+        const Point &a = p[k], &b = p[(k + 1) % n];
+        if (a.y == b.y) continue;
+        // Edges are taken from their top end so that two polygons sharing one compute it identically.
+        const bool down = b.y > a.y;
+        const Point& top = down ? a : b;
+        const Point& bottom = down ? b : a;
+        // With a positive area (clockwise on screen), the polygon lies left of the edges that go down.
+        edges[count++] = {top.x, top.y, (bottom.x - top.x) / (bottom.y - top.y), down != (area2 > 0)};
+    }
+    const int y0 = std::max(clip.y0, ceilToInt(ymin - 0.5)), y1 = std::min(clip.y1, ceilToInt(ymax - 0.5));
+    for (int y = y0; y < y1; ++y) {
+        const double yc = y + 0.5;
+        double xl = -1e18, xr = 1e18;
+        for (int k = 0; k < count; ++k) {
+            const double x = edges[k].topX + (yc - edges[k].topY) * edges[k].slope;
+            if (edges[k].left) xl = std::max(xl, x);
+            else xr = std::min(xr, x);
+        }
+        const int x0 = std::max(clip.x0, ceilToInt(xl - 0.5)), x1 = std::min(clip.x1, ceilToInt(xr - 0.5));
+        if (x0 < x1) row(y, x0, x1);
+    }
+}
+
+struct Drawing {
+    const PixelBuffer& frame;
+    const PixelBox& clip;
+    const TexelSource* texture;
+    bool additive;
+    FillCounts& counts;
+};
+
+uint32_t* rowAt(const PixelBuffer& frame, int y) { return frame.pixels + static_cast<size_t>(y) * frame.width; }
+
+void drawUntextured(const Drawing& d, const Point* p, int n, const Vertex& colour) {
+    const uint32_t s = premultiply(colour.r, colour.g, colour.b, colour.a);
+    if (colour.a == 0) return;
+    const bool store = !d.additive && colour.a == 255;
+    walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
+        uint32_t* dst = rowAt(d.frame, y) + x0;
+        if (store) {
+            std::fill(dst, dst + (x1 - x0), s);
+            d.counts.copied += static_cast<uint64_t>(x1 - x0);
+            return;
+        }
+        if (d.additive) fillRow<true>(dst, x1 - x0, s);
+        else fillRow<false>(dst, x1 - x0, s);
+        d.counts.blended += static_cast<uint64_t>(x1 - x0);
+    });
+}
+
+bool near(double a, double b) { return std::fabs(a - b) < 1e-5; }
+
+void drawTextured(const Drawing& d, const Point* p, int n, const Vertex* const* v) {
+    const TexelSource& tex = *d.texture;
+    const Tint tint = tintOf(v[0]->r, v[0]->g, v[0]->b, v[0]->a);
+    if (tint.a == 0) return;
+    const Plane s = planeThrough(p, v[0]->u * tex.width, v[1]->u * tex.width, v[2]->u * tex.width);
+    const Plane t = planeThrough(p, v[0]->v * tex.height, v[1]->v * tex.height, v[2]->v * tex.height);
+    const bool unitScale = near(s.dx, 1) && near(s.dy, 0) && near(t.dx, 0) && near(t.dy, 1);
+    if (unitScale) {
+        // Texel for texel: the texel under each pixel's centre, one whole-pixel offset per row.
+        const bool store = !d.additive && tex.opaque && tint.white();
+        walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
+            const int row = std::clamp(static_cast<int>(std::floor(t.at(x0 + 0.5, y + 0.5))), 0, tex.height - 1);
+            const int col = static_cast<int>(std::floor(s.at(x0 + 0.5, y + 0.5)));
+            const uint32_t* src = tex.pixels + static_cast<size_t>(row) * tex.width;
+            uint32_t* dst = rowAt(d.frame, y);
+            const int count = x1 - x0;
+            // Pixels whose texel lies beyond the texture's edge (rounding) take the edge texel.
+            for (int x = x0; x < x1; ++x) {
+                const int c = col + (x - x0);
+                if (c >= 0 && c < tex.width) {
+                    const int run = std::min(x1 - x, tex.width - c);
+                    if (store) std::memcpy(dst + x, src + c, static_cast<size_t>(run) * 4);
+                    else if (d.additive) copyRow<true>(dst + x, src + c, run, tint);
+                    else copyRow<false>(dst + x, src + c, run, tint);
+                    x += run - 1;
+                    continue;
+                }
+                uint32_t texel = src[c < 0 ? 0 : tex.width - 1];
+                if (!tint.white()) texel = modulate(texel, tint);
+                dst[x] = d.additive ? add(dst[x], texel) : over(dst[x], texel);
+            }
+            (store ? d.counts.copied : d.counts.blended) += static_cast<uint64_t>(count);
+        });
+        return;
+    }
+    const int64_t ds = fixed(s.dx), dt = fixed(t.dx);
+    if (std::fabs(s.dy) < 1e-6 && std::fabs(t.dx) < 1e-6) {
+        // Unturned: each row reads one mix of two texture rows, made once for the row.
+        static thread_local std::vector<Lanes> texels;
+        texels.resize(static_cast<size_t>(tex.width) + 2);
+        const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g),
+                             static_cast<uint16_t>(tint.r), static_cast<uint16_t>(tint.a)};
+        const bool white = tint.white();
+        walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
+            const int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
+            const int64_t t0 = fixed(t.at(x0 + 0.5, y + 0.5) - 0.5);
+            const int64_t last = s0 + ds * (x1 - x0 - 1);
+            const int c0 = static_cast<int>(std::clamp<int64_t>(std::min(s0, last) >> 16, -1, tex.width - 1));
+            const int c1 = static_cast<int>(std::clamp<int64_t>((std::max(s0, last) >> 16) + 1, 0, tex.width));
+            const int64_t ty = t0 >> 16;
+            const uint16_t fy = static_cast<uint16_t>((t0 >> 8) & 0xff);
+            const uint32_t* r0 = tex.pixels + std::clamp<int64_t>(ty, 0, tex.height - 1) * tex.width;
+            const uint32_t* r1 = tex.pixels + std::clamp<int64_t>(ty + 1, 0, tex.height - 1) * tex.width;
+            for (int c = c0; c <= c1; ++c) {
+                const int k = std::clamp(c, 0, tex.width - 1);
+                const Lanes mixed = lerp(widen(r0[k]), widen(r1[k]), fy);
+                texels[static_cast<size_t>(c) + 1] = white ? mixed : lanesDiv255(mixed * lanes);
+            }
+            uint32_t* dst = rowAt(d.frame, y) + x0;
+            if (d.additive) scaledRow<true>(dst, x1 - x0, s0, ds, texels.data(), tex.width);
+            else scaledRow<false>(dst, x1 - x0, s0, ds, texels.data(), tex.width);
+            d.counts.blended += static_cast<uint64_t>(x1 - x0);
+        });
+        return;
+    }
+    walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
+        // Texel centres lie at half-texel offsets.
+        const int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
+        const int64_t t0 = fixed(t.at(x0 + 0.5, y + 0.5) - 0.5);
+        uint32_t* dst = rowAt(d.frame, y) + x0;
+        if (d.additive) bilinearRow<true>(dst, x1 - x0, s0, t0, ds, dt, tex, tint);
+        else bilinearRow<false>(dst, x1 - x0, s0, t0, ds, dt, tex, tint);
+        d.counts.blended += static_cast<uint64_t>(x1 - x0);
+    });
+}
+
+// Vertex colours that differ across a triangle: the colour is taken per pixel (rare: the engine's
+// own drawing gives each quad and strip one colour).
+void drawShaded(const Drawing& d, const Point* p, const Vertex* const* v) {
+    Plane channel[4];
+    const auto of = [&](auto member) { return planeThrough(p, v[0]->*member, v[1]->*member, v[2]->*member); };
+    channel[0] = of(&Vertex::r), channel[1] = of(&Vertex::g), channel[2] = of(&Vertex::b), channel[3] = of(&Vertex::a);
+    Plane s, t;
+    if (d.texture) {
+        s = planeThrough(p, v[0]->u * d.texture->width, v[1]->u * d.texture->width, v[2]->u * d.texture->width);
+        t = planeThrough(p, v[0]->v * d.texture->height, v[1]->v * d.texture->height, v[2]->v * d.texture->height);
+    }
+    const auto byte = [](double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); };
+    walkPolygon(p, 3, d.clip, [&](int y, int x0, int x1) {
+        uint32_t* dst = rowAt(d.frame, y);
+        for (int x = x0; x < x1; ++x) {
+            const double xc = x + 0.5, yc = y + 0.5;
+            const Tint tint = tintOf(byte(channel[0].at(xc, yc)), byte(channel[1].at(xc, yc)),
+                                     byte(channel[2].at(xc, yc)), byte(channel[3].at(xc, yc)));
+            uint32_t src = (tint.a << 24) | (tint.r << 16) | (tint.g << 8) | tint.b;
+            if (d.texture) {
+                const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g),
+                                     static_cast<uint16_t>(tint.r), static_cast<uint16_t>(tint.a)};
+                src = narrow(sample(*d.texture, fixed(s.at(xc, yc) - 0.5), fixed(t.at(xc, yc) - 0.5), lanes, false));
+            }
+            dst[x] = d.additive ? add(dst[x], src) : over(dst[x], src);
+        }
+        d.counts.blended += static_cast<uint64_t>(x1 - x0);
+    });
+}
+
+bool sameColour(const Vertex& a, const Vertex& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// a, b, c, d a parallelogram in position and texture coordinates, all of one colour: one polygon.
+bool isFlatQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+    const auto close = [](float x, float y, float tolerance) { return std::fabs(x - y) <= tolerance; };
+    return sameColour(a, b) && sameColour(a, c) && sameColour(a, d) &&
+           close(a.x + c.x - b.x, d.x, 1e-3f) && close(a.y + c.y - b.y, d.y, 1e-3f) &&
+           close(a.u + c.u - b.u, d.u, 1e-6f) && close(a.v + c.v - b.v, d.v, 1e-6f);
+}
+
+void drawPolygon(const Drawing& d, const Vertex* const* v, int n) {
+    Point p[4];
+    for (int k = 0; k < n; ++k) {
+        if (!std::isfinite(v[k]->x) || !std::isfinite(v[k]->y)) return;
+        p[k] = {v[k]->x, v[k]->y};
+    }
+    const bool flat = n == 4 || (sameColour(*v[0], *v[1]) && sameColour(*v[0], *v[2]));
+    const double det = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    if (!(std::fabs(det) > 1e-9)) return;
+    if (!flat) drawShaded(d, p, v);
+    else if (d.texture) drawTextured(d, p, n, v);
+    else drawUntextured(d, p, n, *v[0]);
+}
+
+}  // namespace
+
+uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    return static_cast<uint32_t>(a) << 24 | div255(r * a) << 16 | div255(g * a) << 8 | div255(b * a);
+}
+
+void rasterize(const PixelBuffer& frame, PixelBox clip, const TexelSource* texture, Blend blend,
+               const Vertex* vertices, int vertexCount, const int* indices, int indexCount, FillCounts& counts) {
+    if (texture && (!texture->pixels || texture->width <= 0 || texture->height <= 0)) return;
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    const Drawing drawing{frame, clip, texture, blend == Blend::Additive, counts};
+    const auto valid = [&](int i) { return indices[i] >= 0 && indices[i] < vertexCount; };
+    for (int i = 0; i + 2 < indexCount;) {
+        if (!valid(i) || !valid(i + 1) || !valid(i + 2)) {
+            i += 3;
+            continue;
+        }
+        const Vertex* v[4] = {&vertices[indices[i]], &vertices[indices[i + 1]], &vertices[indices[i + 2]], nullptr};
+        if (i + 5 < indexCount && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2] && valid(i + 5) &&
+            isFlatQuad(*v[0], *v[1], *v[2], vertices[indices[i + 5]])) {
+            v[3] = &vertices[indices[i + 5]];
+            drawPolygon(drawing, v, 4);
+            i += 6;
+            continue;
+        }
+        drawPolygon(drawing, v, 3);
+        i += 3;
+    }
+}
+
+}  // namespace eng
