@@ -13,6 +13,7 @@ TREE_LIMIT = 15_000_000          # bytes: the tree ships inside the app
 PICTURES = (".png", ".jpg")
 RATES = (22050, 24000)
 CLIPPED = 0.999                  # a decoded peak at full scale means the sound clips
+DC_OFFSET = 0.001                # a mean beyond 0.1 % of full scale is an offset, not sound
 OPAQUE = 0.2                     # alpha from which a pixel counts (outlines are soft, ~40 %)
 TERM = re.compile(r"^(size|min|max)=(\d+)x(\d+)$")
 
@@ -50,12 +51,14 @@ def decode(path):
             kind = audiofile.sniff(f.read(4))
         if kind != path[-3:]:
             raise ValueError("is not an %s stream" % path[-3:].upper())
-        channels, rate, seconds, peak, _ = audiofile.stats(path)
+        channels, rate, seconds, peak, _, mean = audiofile.stats(path)
         if channels != 1 or rate not in RATES or seconds <= 0.05:
             raise ValueError("is %d channels at %d Hz, %.2f s (want mono at %s Hz)"
                              % (channels, rate, seconds, " or ".join(map(str, RATES))))
         if peak >= CLIPPED:
             raise ValueError("clips (decoded peak %.3f)" % peak)
+        if abs(mean) > DC_OFFSET:
+            raise ValueError("carries a DC offset (mean %.4f of full scale)" % mean)
         return {}
     if path.endswith(".ttf"):
         fontfile.check_font(path)
