@@ -99,6 +99,22 @@ int createTemporary(const std::string& file, std::string& path) {
     return -1;
 }
 
+// `text` in a new exclusive temporary beside `file`, synced; on failure nothing is left behind.
+bool writeTemporary(const std::string& file, const std::string& text, std::string& path) {
+    int fd = createTemporary(file, path);
+    if (fd < 0) {
+        path.clear();
+        return false;
+    }
+    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.c_str());
+        path.clear();
+    }
+    return written;
+}
+
 // Removes the temporary files left in `folder` by writers that died mid-flush (their process is gone).
 void removeStaleTemporaries(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
@@ -148,6 +164,7 @@ bool Settings::open(const std::string& folder) {
     ReadResult result = readFile(main, values_, why);
     if (result == ReadResult::Good) {
         fileIsGood_ = true;
+        goodText_ = encodeSettings(values_);
         return true;
     }
     if (result == ReadResult::Missing) return true;  // a fresh store
@@ -175,6 +192,7 @@ void Settings::close() {
     folder_.clear();
     values_.clear();
     fileIsGood_ = false;
+    goodText_.clear();
 }
 
 bool Settings::getBool(const std::string& key, bool fallback) const {
@@ -220,25 +238,21 @@ bool Settings::flush() {
         return false;
     };
 
-    int fd = createTemporary(main, temp);
-    if (fd < 0) {
-        temp.clear();
-        return failed("create");
-    }
-    bool written = writeAll(fd, encodeSettings(values_)) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written) return failed("write");
+    const std::string text = encodeSettings(values_);
+    if (!writeTemporary(main, text, temp)) return failed("write");
 
-    // The file about to be replaced becomes the backup, itself swapped in atomically through a link.
-    // link() never replaces an existing name, so the unique name cannot be redirected elsewhere.
+    // The file about to be replaced becomes the backup, itself swapped in atomically. It is written
+    // from the text that file holds rather than linked, as not every file system has hard links.
     if (fileIsGood_) {
-        const std::string backupTemp = temporaryName(backup);
-        if (::link(main.c_str(), backupTemp.c_str()) == 0 && ::rename(backupTemp.c_str(), backup.c_str()) != 0)
+        std::string backupTemp;
+        if (writeTemporary(backup, goodText_, backupTemp) && ::rename(backupTemp.c_str(), backup.c_str()) != 0)
             ::unlink(backupTemp.c_str());
     }
     if (::rename(temp.c_str(), main.c_str()) != 0) return failed("rename");
     if (!fsyncPath(folder_, O_RDONLY | O_DIRECTORY)) return failed("folder sync");
+    goodText_ = text;
     fileIsGood_ = true;
+    if (flushed_) flushed_();
     return true;
 }
 

@@ -138,6 +138,25 @@ TEST_F(SettingsStore, DamagedFileFallsBackToTheBackupThenToDefaults) {
     }
 }
 
+TEST_F(SettingsStore, FlushedHookRunsAfterEachFlushThatReachedTheFolder) {
+    Settings& s = Settings::instance();
+    int calls = 0;
+    s.setFlushed([&] { ++calls; });
+    s.openInMemory();
+    s.setInt("n", 1);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(calls, 0) << "nothing was written";
+    ASSERT_TRUE(s.open(dir));
+    s.setInt("n", 2);
+    ASSERT_TRUE(s.flush());
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(calls, 2);
+    fs::remove_all(dir);  // the folder is gone: the flush fails and the hook stays silent
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(calls, 2);
+    s.setFlushed(nullptr);
+}
+
 TEST_F(SettingsStore, UnusableFolderIsRefused) {
     write("plain-file", "x");
     EXPECT_FALSE(Settings::instance().open(path("plain-file")));
