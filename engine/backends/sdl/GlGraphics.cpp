@@ -5,13 +5,14 @@
 
 #define SDL_USE_BUILTIN_OPENGL_DEFINITIONS 1
 #define GL_GLES_PROTOTYPES 0
-#include <SDL_image.h>
 #include <SDL_opengles2.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+
+#include "engine/backends/sdl/ImageDecode.h"
 
 namespace eng {
 
@@ -40,6 +41,7 @@ namespace eng {
     X(PFNGLFINISHPROC, Finish)                                                                           \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                   \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                                                 \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                 \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                     \
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                               \
     X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                                       \
@@ -235,11 +237,10 @@ bool GlGraphics::createProgram() {
     return true;
 }
 
-std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const std::string& name) {
-    SDL_Surface* decoded = IMG_Load(path.c_str());
-    if (!decoded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
+std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const std::string& name, std::string& why) {
+    GLint maxSide = 0;
+    if (gl_) gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    SDL_Surface* rgba = decodeImage(path, maxSide, why);
     if (!rgba) return nullptr;
     std::shared_ptr<Texture> texture;
     if (rgba->pitch == rgba->w * 4) texture = makeTexture(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, name);

@@ -35,7 +35,7 @@ public:
     const std::string& rendererName() const { return rendererName_; }
     bool vsync() const { return vsync_; }
 
-    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) override;
+    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name, std::string& why) override;
     std::shared_ptr<Texture> createTexture(const Image& image) override;
     void clear(Color4B color) override;
     void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,

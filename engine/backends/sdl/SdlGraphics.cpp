@@ -1,13 +1,12 @@
 // SDL renderer implementation of the graphics device: one SDL_RenderGeometryRaw call per batch.
 #include "engine/backends/sdl/SdlGraphics.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
+#include "engine/backends/sdl/ImageDecode.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -38,11 +37,11 @@ SdlGraphics::~SdlGraphics() {
     }
 }
 
-std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name) {
-    SDL_Surface* decoded = IMG_Load(path.c_str());
-    if (!decoded) return nullptr;
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
+std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name,
+                                                  std::string& why) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    SDL_Surface* surface = decodeImage(path, std::min(info.max_texture_width, info.max_texture_height), why);
     if (!surface) return nullptr;
     std::shared_ptr<Texture> texture;
     if (SDL_LockSurface(surface) == 0) {

@@ -1,11 +1,10 @@
 // The CPU frame: textures kept as premultiplied words, triangles handed to the span rasteriser.
 #include "engine/backends/sdl/SoftwareGraphics.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backends/sdl/ImageDecode.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -31,11 +30,9 @@ SoftwareGraphics::~SoftwareGraphics() {
     if (frameSurface_) SDL_FreeSurface(frameSurface_);
 }
 
-std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name) {
-    SDL_Surface* decoded = IMG_Load(path.c_str());
-    if (!decoded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
+std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name,
+                                                       std::string& why) {
+    SDL_Surface* rgba = decodeImage(path, 0, why);
     if (!rgba) return nullptr;
     std::shared_ptr<Texture> texture;
     if (rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0) {
