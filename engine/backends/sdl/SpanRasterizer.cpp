@@ -126,13 +126,67 @@ inline uint32_t combineLanes(uint32_t dst, Lanes s) {
     return narrow(s + lanesDiv255(d * (255 - alpha)));
 }
 
+// The bilinear sample at a point whose four texels all lie inside the texture: each texture row's
+// pair of texels is read in one load, mixed down the rows and then across, on eight lanes at once.
+typedef uint16_t PairLanes __attribute__((vector_size(16)));
+typedef uint8_t PairBytes __attribute__((vector_size(8)));
+
+inline Lanes sampleInside(const TexelSource& tex, int64_t s, int64_t t) {
+    const uint32_t* r0 = tex.pixels + (t >> 16) * tex.width + (s >> 16);
+    const uint16_t fx = static_cast<uint16_t>((s >> 8) & 0xff), fy = static_cast<uint16_t>((t >> 8) & 0xff);
+    PairBytes top, bottom;
+    std::memcpy(&top, r0, 8);
+    std::memcpy(&bottom, r0 + tex.width, 8);
+    const PairLanes mixed = (__builtin_convertvector(top, PairLanes) * static_cast<uint16_t>(256 - fy) +
+                             __builtin_convertvector(bottom, PairLanes) * fy) >>
+                            8;
+    const uint16_t g = static_cast<uint16_t>(256 - fx);
+    const PairLanes weighted = mixed * PairLanes{g, g, g, g, fx, fx, fx, fx};
+    return (__builtin_shufflevector(weighted, weighted, 0, 1, 2, 3) +
+            __builtin_shufflevector(weighted, weighted, 4, 5, 6, 7)) >>
+           8;
+}
+
+// The steps i in [0, n) for which v0 + i * dv lies in [lo, hi]: [first, last), empty when first >= last.
+void stepsWithin(int64_t v0, int64_t dv, int64_t lo, int64_t hi, int n, int& first, int& last) {
+    if (dv == 0) {
+        first = 0, last = v0 >= lo && v0 <= hi ? n : 0;
+        return;
+    }
+    // Floor and ceiling of a / b for b > 0.
+    const auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const auto ceilDiv = [&](int64_t a, int64_t b) { return -floorDiv(-a, b); };
+    int64_t from, to;  // inclusive
+    if (dv > 0) from = ceilDiv(lo - v0, dv), to = floorDiv(hi - v0, dv);
+    else from = ceilDiv(v0 - hi, -dv), to = floorDiv(v0 - lo, -dv);
+    first = static_cast<int>(std::clamp<int64_t>(from, 0, n));
+    last = static_cast<int>(std::clamp<int64_t>(to + 1, 0, n));
+}
+
 template <bool Additive>
 void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t dt, const TexelSource& tex,
                  const Tint& tint) {
     const bool white = tint.white();
     const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g), static_cast<uint16_t>(tint.r),
                          static_cast<uint16_t>(tint.a)};
-    for (int i = 0; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+    // The steps whose four texels lie inside the texture take the quick sample; the few at the edge
+    // the clamped one.
+    int first = 0, last = 0;
+    if (tex.width >= 2 && tex.height >= 2) {
+        int sFirst, sLast, tFirst, tLast;
+        stepsWithin(s, ds, 0, (int64_t(tex.width - 1) << 16) - 1, n, sFirst, sLast);
+        stepsWithin(t, dt, 0, (int64_t(tex.height - 1) << 16) - 1, n, tFirst, tLast);
+        first = std::max(sFirst, tFirst), last = std::min(sLast, tLast);
+        if (first >= last) first = last = 0;
+    }
+    int i = 0;
+    for (; i < first; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+    if (white)
+        for (; i < last; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sampleInside(tex, s, t));
+    else
+        for (; i < last; ++i, s += ds, t += dt)
+            dst[i] = combineLanes<Additive>(dst[i], lanesDiv255(sampleInside(tex, s, t) * lanes));
+    for (; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
 }
 
 // A row of an unturned, scaled picture: `texels` holds the texture row already mixed vertically and
