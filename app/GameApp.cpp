@@ -3,11 +3,12 @@
 
 #include <cmath>
 
+#include "app/navigation.h"
+#include "app/screenShape.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/director/View.h"
-#include "front/firstSplash.h"
 
 bool GameApp::onLaunch() {
     auto& director = eng::Director::instance();
@@ -16,7 +17,7 @@ bool GameApp::onLaunch() {
 
     const eng::Size frame = view->frameSize();
     const float r = frame.height / frame.width;
-    if (std::fabs(double(r) - 1.33) < 0.01) {
+    if (isFourByThree(frame)) {
         eng::logDebug("iPad");
         view->setDesignResolution(1920 / r, 1920, eng::ResolutionPolicy::ShowAll);
     } else if (std::fabs(double(r) - 1.77) < 0.01) {
@@ -28,7 +29,7 @@ bool GameApp::onLaunch() {
     }
 
     director.setAnimationInterval(1.0f / 60);
-    director.runWithScene(firstSplash::createScene());
+    navigation::runIntro();
     return true;
 }
 

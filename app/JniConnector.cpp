@@ -1,18 +1,11 @@
-// Static calls into the host activity through the engine's Java bridge.
+// Static calls into the host activity through the engine's host bridge.
 #include "app/JniConnector.h"
 
-#include "engine/host/JavaBridge.h"
+#include "engine/host/HostBridge.h"
 
 namespace {
 
 const char* const kHostActivity = "org/brasslo/HostActivity";
-
-// After a call: an exception thrown by the host is its own affair, but it must not stay pending for
-// the next JNI call; then the local class reference goes.
-void endCall(const eng::JavaMethodInfo& info) {
-    if (info.env->ExceptionCheck()) info.env->ExceptionClear();
-    info.env->DeleteLocalRef(info.classID);
-}
 
 }  // namespace
 
@@ -22,17 +15,9 @@ JniConnector* JniConnector::getInstance() {
 }
 
 void JniConnector::showAds() {
-    eng::JavaMethodInfo info;
-    if (!eng::JavaBridge::getStaticMethodInfo(info, kHostActivity, "showInterstitial", "()V")) return;
-    info.env->CallStaticVoidMethod(info.classID, info.methodID);
-    endCall(info);
+    eng::hostBridge().callStaticVoidMethod(kHostActivity, "showInterstitial", "()V", {});
 }
 
 void JniConnector::setSceneLevel(int level) {
-    eng::JavaMethodInfo info;
-    if (!eng::JavaBridge::getStaticMethodInfo(info, kHostActivity, "requestSceneEventFirebase", "(I)V",
-                                              {double(level)}))
-        return;
-    info.env->CallStaticVoidMethod(info.classID, info.methodID, jint(level));
-    endCall(info);
+    eng::hostBridge().callStaticVoidMethod(kHostActivity, "requestSceneEventFirebase", "(I)V", {level});
 }

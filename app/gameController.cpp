@@ -2,6 +2,7 @@
 #include "app/gameController.h"
 
 #include "app/JniConnector.h"
+#include "app/settingsKeys.h"
 #include "engine/storage/Settings.h"
 
 gameController* gameController::getInstance() {
@@ -10,7 +11,7 @@ gameController* gameController::getInstance() {
 }
 
 gameController::gameController() {
-    gameCount = eng::Settings::instance().getInt("gameCount", 0);
+    gameCount = eng::Settings::instance().getInt(settingsKey::gameCount, 0);
     initPuzzleCount();
 }
 
@@ -26,7 +27,7 @@ void gameController::initPuzzleCount() {
     puzzleCount = 0;
     gameCount++;
     auto& settings = eng::Settings::instance();
-    settings.setInt("gameCount", gameCount);
+    settings.setInt(settingsKey::gameCount, gameCount);
     settings.flush();
 }
 

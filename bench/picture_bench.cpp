@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/settingsKeys.h"
 #include "bench/BenchGame.h"
 #include "bench/FrameCost.h"
 #include "bench/Offscreen.h"
@@ -31,8 +32,8 @@ double rssMegabytes() {
 eng::Node* runningLayer() { return eng::Director::instance().runningScene()->children()[0]; }
 
 PuzzleScene* openBoard(Game& game, int picture, int difficulty) {
-    eng::Settings::instance().setInt("puzzleSceneIdx", picture);
-    eng::Settings::instance().setInt("puzzleDifficulty", difficulty);
+    eng::Settings::instance().setInt(settingsKey::puzzleSceneIdx, picture);
+    eng::Settings::instance().setInt(settingsKey::puzzleDifficulty, difficulty);
     eng::Director::instance().replaceScene(PuzzleScene::createScene());
     game.frames(2);
     return static_cast<PuzzleScene*>(runningLayer());

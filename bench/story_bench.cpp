@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/settingsKeys.h"
 #include "bench/BenchGame.h"
 #include "bench/FrameCost.h"
 #include "bench/Offscreen.h"
@@ -62,7 +63,7 @@ public:
     }
     // Stage one on screen with its door open (the tutorial was seen on an earlier launch).
     void openStageOne() {
-        eng::Settings::instance().setBool("tutorial", true);
+        eng::Settings::instance().setBool(settingsKey::tutorial, true);
         eng::Director::instance().replaceScene(firstPuzzle::createScene());
         frames(1);
         tap({540, 960});

@@ -1,4 +1,5 @@
-// Parsing and checking of the desktop host's flags, with the defaults of a desktop user.
+// Parsing and checking of the desktop host's flags, with the defaults of a desktop user. Each flag is
+// one row of a table: its name, whether it takes a value, and what it does with the value.
 #include "desktop/Flags.h"
 
 #include <sys/stat.h>
@@ -7,32 +8,15 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <vector>
+
+#include "engine/backends/sdl/DeviceSize.h"
 
 namespace {
-
-constexpr int kMaxFrameSide = 8192;
-
-std::optional<eng::Size> parseDevice(const std::string& value) {
-    if (value == "phone") return eng::Size(1080, 1920);
-    if (value == "tablet") return eng::Size(1536, 2048);
-    if (value == "tall") return eng::Size(1080, 2160);
-    size_t x = value.find('x');
-    if (x == std::string::npos) return std::nullopt;
-    int w = 0, h = 0;
-    const char* begin = value.data();
-    const char* end = begin + value.size();
-    auto [wEnd, wErr] = std::from_chars(begin, begin + x, w);
-    auto [hEnd, hErr] = std::from_chars(begin + x + 1, end, h);
-    if (wErr != std::errc() || hErr != std::errc() || wEnd != begin + x || hEnd != end || x == 0 ||
-        x + 1 == value.size() || w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide)
-        return std::nullopt;
-    return eng::Size(static_cast<float>(w), static_cast<float>(h));
-}
 
 eng::Language systemLanguage() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -65,6 +49,124 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// What the flags said, before the defaults are filled in.
+struct Given {
+    std::optional<eng::Size> device;
+    std::optional<uint64_t> seed;
+    std::optional<eng::Language> language;
+};
+
+using Apply = bool (*)(const std::string& value, DesktopConfig& config, Given& given, std::string& error);
+
+struct FlagRow {
+    const char* name;
+    bool takesValue;
+    Apply apply;
+};
+
+bool nonEmpty(const char* flag, const std::string& value, std::string& error) {
+    if (value.empty()) error = std::string(flag) + " needs a value";
+    return !value.empty();
+}
+
+const FlagRow kFlags[] = {
+    {"--device", true,
+     [](const std::string& value, DesktopConfig&, Given& given, std::string& error) {
+         given.device = eng::parseDeviceSize(value);
+         if (!given.device)
+             error = "--device wants WxH (1 to 8192 pixels a side), phone, tablet or tall, not \"" + value + "\"";
+         return given.device.has_value();
+     }},
+    {"--lang", true,
+     [](const std::string& value, DesktopConfig&, Given& given, std::string& error) {
+         if (value != "ko" && value != "en") {
+             error = "--lang wants ko or en, not \"" + value + "\"";
+             return false;
+         }
+         given.language = value == "ko" ? eng::Language::Korean : eng::Language::English;
+         return true;
+     }},
+    {"--data", true,
+     [](const std::string& value, DesktopConfig& config, Given&, std::string& error) {
+         config.options.dataDir = value;
+         return nonEmpty("--data", value, error);
+     }},
+    {"--assets", true,
+     [](const std::string& value, DesktopConfig& config, Given&, std::string& error) {
+         config.options.assetsDir = value;
+         return nonEmpty("--assets", value, error);
+     }},
+    {"--seed", true,
+     [](const std::string& value, DesktopConfig&, Given& given, std::string& error) {
+         uint64_t n = 0;
+         auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), n);
+         if (value.empty() || err != std::errc() || end != value.data() + value.size()) {
+             error = "--seed wants a non-negative integer, not \"" + value + "\"";
+             return false;
+         }
+         given.seed = n;
+         return true;
+     }},
+    {"--headless", false,
+     [](const std::string&, DesktopConfig& config, Given&, std::string&) {
+         config.options.headless = true;
+         return true;
+     }},
+    {"--script", true,
+     [](const std::string& value, DesktopConfig& config, Given&, std::string& error) {
+         config.script = value;
+         return nonEmpty("--script", value, error);
+     }},
+    {"--events", true,
+     [](const std::string& value, DesktopConfig& config, Given&, std::string& error) {
+         config.options.eventsFile = value;
+         return nonEmpty("--events", value, error);
+     }},
+};
+
+const FlagRow* findFlag(const std::string& name) {
+    for (const FlagRow& row : kFlags)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+// "a/b/../c/" as "a/c": the folder is made and opened under one spelling.
+std::string normalFolder(const std::string& dir) {
+    std::filesystem::path path = std::filesystem::path(dir).lexically_normal();
+    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+    return path.string();
+}
+
+// The folders that creating `dir` would make, outermost first, and the nearest one that exists.
+std::vector<std::string> missingFolders(const std::string& dir, std::string& existing) {
+    std::vector<std::string> missing;
+    std::filesystem::path path = dir;
+    while (!path.empty() && !exists(path.string())) {
+        missing.insert(missing.begin(), path.string());
+        std::filesystem::path parent = path.parent_path();
+        if (parent == path) break;
+        path = parent;
+    }
+    existing = path.empty() ? "." : path.string();
+    return missing;
+}
+
+// The data folder may be read-only (the settings are read, changes are not kept); a folder still to
+// be made needs a writable folder to be made in.
+bool checkDataFolder(const std::string& dir, std::string& error) {
+    std::string existing;
+    std::vector<std::string> missing = missingFolders(dir, existing);
+    bool usable = missing.empty() ? isDirectory(dir) && ::access(dir.c_str(), R_OK | X_OK) == 0
+                                  : isDirectory(existing) && ::access(existing.c_str(), W_OK | X_OK) == 0;
+    if (!usable) error = "the data folder \"" + dir + "\" is not a folder that can be read or made";
+    return usable;
+}
+
 }  // namespace
 
 const char* const kUsage =
@@ -73,87 +175,52 @@ const char* const kUsage =
 
 bool parseFlags(int argc, char** argv, DesktopConfig& config, std::string& error) {
     eng::HostOptions& o = config.options;
-    std::optional<eng::Size> device;
-    std::optional<uint64_t> seed;
-    std::optional<eng::Language> language;
+    Given given;
     o.headless = false;
     for (int i = 1; i < argc; ++i) {
-        std::string flag = argv[i], value;
+        std::string name = argv[i], value;
         bool inlineValue = false;
-        if (size_t eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
+        if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
             inlineValue = true;
         }
-        auto needValue = [&]() {
-            if (inlineValue) return true;
+        const FlagRow* flag = findFlag(name);
+        if (!flag) {
+            error = "unknown flag \"" + name + "\"";
+            return false;
+        }
+        if (!flag->takesValue && inlineValue) {
+            error = name + " takes no value";
+            return false;
+        }
+        if (flag->takesValue && !inlineValue) {
             if (i + 1 >= argc) {
-                error = flag + " needs a value";
+                error = name + " needs a value";
                 return false;
             }
             value = argv[++i];
-            return true;
-        };
-        if (flag == "--headless") {
-            if (inlineValue) {
-                error = "--headless takes no value";
+            // "--events --headless" is a forgotten value, not a file named "--headless".
+            if (value.rfind("--", 0) == 0) {
+                error = name + " needs a value, not the flag \"" + value + "\"";
                 return false;
             }
-            o.headless = true;
-            continue;
         }
-        const bool known = flag == "--device" || flag == "--lang" || flag == "--data" || flag == "--assets" ||
-                           flag == "--seed" || flag == "--script" || flag == "--events";
-        if (!known) {
-            error = "unknown flag \"" + flag + "\"";
-            return false;
-        }
-        if (!needValue()) return false;
-        if (flag == "--device") {
-            device = parseDevice(value);
-            if (!device) {
-                error = "--device wants WxH (1 to 8192 pixels a side), phone, tablet or tall, not \"" + value + "\"";
-                return false;
-            }
-        } else if (flag == "--lang") {
-            if (value != "ko" && value != "en") {
-                error = "--lang wants ko or en, not \"" + value + "\"";
-                return false;
-            }
-            language = value == "ko" ? eng::Language::Korean : eng::Language::English;
-        } else if (flag == "--seed") {
-            uint64_t n = 0;
-            auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (value.empty() || err != std::errc() || end != value.data() + value.size()) {
-                error = "--seed wants a non-negative integer, not \"" + value + "\"";
-                return false;
-            }
-            seed = n;
-        } else if (value.empty()) {
-            error = flag + " needs a value";
-            return false;
-        } else if (flag == "--data") {
-            o.dataDir = value;
-        } else if (flag == "--assets") {
-            o.assetsDir = value;
-        } else if (flag == "--script") {
-            config.script = value;
-        } else {
-            o.eventsFile = value;
-        }
+        if (!flag->apply(value, config, given, error)) return false;
     }
-    o.frameSize = device.value_or(eng::Size(1080, 1920));
-    o.windowScale = device ? 1.0f : 0.5f;
-    o.language = language.value_or(systemLanguage());
-    o.seed = seed.value_or(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    if (o.dataDir.empty()) o.dataDir = defaultDataDir();
+    o.frameSize = given.device.value_or(eng::Size(1080, 1920));
+    o.windowScale = given.device ? 1.0f : 0.5f;
+    o.language = given.language.value_or(systemLanguage());
+    o.seed = given.seed.value_or(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    o.dataDir = normalFolder(o.dataDir.empty() ? defaultDataDir() : o.dataDir);
     if (o.assetsDir.empty()) o.assetsDir = exeDir() + "/assets";
 
     if (!isDirectory(o.assetsDir) || ::access(o.assetsDir.c_str(), R_OK | X_OK) != 0) {
         error = "the assets folder \"" + o.assetsDir + "\" is not a readable folder";
         return false;
     }
-    if (!config.script.empty() && config.script != "-" && ::access(config.script.c_str(), R_OK) != 0) {
+    if (!config.script.empty() && config.script != "-" &&
+        (isDirectory(config.script) || ::access(config.script.c_str(), R_OK) != 0)) {
         error = "cannot read the script \"" + config.script + "\"";
         return false;
     }
@@ -165,21 +232,30 @@ bool parseFlags(int argc, char** argv, DesktopConfig& config, std::string& error
             return false;
         }
     }
-    if (std::filesystem::exists(o.dataDir) &&
-        (!isDirectory(o.dataDir) || ::access(o.dataDir.c_str(), R_OK | W_OK | X_OK) != 0)) {
-        error = "the data folder \"" + o.dataDir + "\" is not a writable folder";
+    return checkDataFolder(o.dataDir, error);
+}
+
+bool prepareFolders(const DesktopConfig& config, std::string& error, std::vector<std::string>& created) {
+    const std::string& dir = config.options.dataDir;
+    std::string existing;
+    created.clear();
+    for (const std::string& folder : missingFolders(dir, existing)) {
+        if (::mkdir(folder.c_str(), 0755) != 0) {
+            error = "the data folder \"" + dir + "\" cannot be made: " + std::strerror(errno);
+            removeFolders(created);
+            return false;
+        }
+        created.push_back(folder);
+    }
+    if (!isDirectory(dir) || ::access(dir.c_str(), R_OK | X_OK) != 0) {
+        error = "the data folder \"" + dir + "\" cannot be read";
+        removeFolders(created);
         return false;
     }
     return true;
 }
 
-bool prepareFolders(const DesktopConfig& config, std::string& error) {
-    const std::string& dir = config.options.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !isDirectory(dir) || ::access(dir.c_str(), R_OK | W_OK | X_OK) != 0) {
-        error = "the data folder \"" + dir + "\" cannot be created or written" + (ec ? ": " + ec.message() : "");
-        return false;
-    }
-    return true;
+void removeFolders(std::vector<std::string>& created) {
+    for (auto it = created.rbegin(); it != created.rend(); ++it) ::rmdir(it->c_str());
+    created.clear();
 }

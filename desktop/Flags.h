@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/backends/sdl/Host.h"
 
@@ -13,7 +14,10 @@ struct DesktopConfig {
 
 // Fills `config` from the arguments and the environment; false with `error` on bad input.
 bool parseFlags(int argc, char** argv, DesktopConfig& config, std::string& error);
-// Creates the data folder when it is missing; false with `error` when a folder is unusable.
-bool prepareFolders(const DesktopConfig& config, std::string& error);
+// Makes the data folder when it is missing, listing in `created` the folders it made; false with
+// `error` when it cannot, and then nothing it made is left.
+bool prepareFolders(const DesktopConfig& config, std::string& error, std::vector<std::string>& created);
+// Removes the folders prepareFolders made (a start that failed after them leaves nothing behind).
+void removeFolders(std::vector<std::string>& created);
 
 extern const char* const kUsage;

@@ -4,17 +4,26 @@
 
 #include "app/NativeEntry.h"
 #include "desktop/Flags.h"
+#ifdef BRASSLO_WITH_JNI
+#include "engine/backends/jni/JniHostBridge.h"
+#endif
 
 int main(int argc, char** argv) {
     DesktopConfig config;
     std::string error;
-    if (!parseFlags(argc, argv, config, error) || !prepareFolders(config, error)) {
+    std::vector<std::string> created;
+    if (!parseFlags(argc, argv, config, error) || !prepareFolders(config, error, created)) {
         std::fprintf(stderr, "brasslo: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+#ifdef BRASSLO_WITH_JNI
+    eng::JniHostBridge java;
+    config.options.hostBridge = &java;
+#endif
     eng::Host host(config.options);
     if (!host.start()) {
         std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        removeFolders(created);
         return 2;
     }
     nativeEntry();

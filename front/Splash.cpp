@@ -1,19 +1,16 @@
 // The title scene: set-up and its three buttons.
 #include "front/Splash.h"
 
-#include <cmath>
-
 #include "app/LayerFactory.h"
+#include "app/navigation.h"
+#include "app/screenShape.h"
 #include "engine/actions/Actions.h"
 #include "engine/app/Application.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
-#include "front/firstSplash.h"
-#include "picture/PuzzlePickScene.h"
 #include "sound/soundController.h"
-#include "story/firstPuzzle.h"
 
 Splash* Splash::create() {
     return createLayer<Splash>();
@@ -33,11 +30,11 @@ bool Splash::init() {
     const eng::Size visible = director.visibleSize();
     const eng::Vec2 origin = director.visibleOrigin();
     const float W = visible.width, H = visible.height;
-    auto fourByThree = [W, H] { return std::fabs(double(H / W) - 1.33) < 0.01; };
+    const bool fourByThree = isFourByThree(visible);
     // The buttons follow the device's language, not the stored one.
     const bool deviceKorean = eng::Application::instance()->currentLanguage() == eng::Language::Korean;
 
-    auto* background = new eng::Sprite(fourByThree() ? "splash/background-ipad.jpg" : "splash/background.jpg");
+    auto* background = new eng::Sprite(fourByThree ? "splash/background-ipad.jpg" : "splash/background.jpg");
     background->setPosition(origin.x + W / 2, origin.y + H / 2);
     addChild(background, 0);
 
@@ -56,7 +53,7 @@ bool Splash::init() {
     secondLine->enableOutline({177, 207, 132, 255}, 10);
     addChild(secondLine, 3);
 
-    if (fourByThree()) {
+    if (fourByThree) {
         firstLine->setFontSize(60);
         secondLine->setFontSize(100);
         firstLine->setPosition(150, 1400);
@@ -67,7 +64,7 @@ bool Splash::init() {
     face->setAnchor({1, 0});
     face->setPosition(W, H / 2 - 163);
     addChild(face, 3);
-    if (fourByThree()) {
+    if (fourByThree) {
         face->setScale(0.945f);
         face->setPosition(W, H / 2 - 155);
     }
@@ -86,7 +83,7 @@ bool Splash::init() {
     // Acts on the press, once per touch: the later events of that touch would build more intros.
     opening->setCallback([](eng::Widget*, eng::TouchEvent type) {
         if (type != eng::TouchEvent::Began) return;
-        eng::Director::instance().replaceScene(firstSplash::createScene(), eng::Transition::fade(0.5));
+        navigation::goToIntro();
     });
     addChild(opening, 3);
     auto* bob = new eng::MoveBy(1.0, {0, 15});
@@ -97,7 +94,7 @@ bool Splash::init() {
     picture->setCallback([](eng::Widget*, eng::TouchEvent type) {
         if (type != eng::TouchEvent::Ended) return;
         soundController().doorOpen();
-        eng::Director::instance().replaceScene(PuzzlePickScene::createScene(), eng::Transition::slideFromTop(0.5));
+        navigation::openChooser();
     });
     addChild(picture, 3);
     auto* hop = new eng::MoveBy(1.0, {0, 15});
@@ -110,5 +107,5 @@ bool Splash::init() {
 void Splash::goToGameBtnListener(eng::Widget* sender, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     sender->setEnabled(false);
-    eng::Director::instance().replaceScene(firstPuzzle::createScene(), eng::Transition::fade(0.5));
+    navigation::goToStage(1);
 }

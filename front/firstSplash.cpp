@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "app/LayerFactory.h"
+#include "app/navigation.h"
+#include "app/screenShape.h"
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/app/Application.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
-#include "front/Splash.h"
 
 firstSplash* firstSplash::create() {
     return createLayer<firstSplash>();
@@ -33,7 +35,7 @@ bool firstSplash::init() {
     const double width = W, height = H;
 
     auto* opening = new eng::Sprite("splash/splash1.png");
-    if (std::fabs(double(H / W) - 1.33) < 0.01) opening->setScale(W / 1080);
+    if (isFourByThree(visible)) opening->setScale(W / 1080);
     opening->setPosition(origin.x + W / 2, origin.y + H / 2);
     addChild(opening, 20);
     opening->runAction(new eng::Sequence({new eng::Delay(0.5), new eng::FadeOut(0.3)}));
@@ -87,10 +89,10 @@ bool firstSplash::init() {
 
 void firstSplash::checkFirstAppStart() {
     auto& settings = eng::Settings::instance();
-    if (settings.getBool("firstStart", false)) return;
-    settings.setBool("firstStart", true);
-    settings.setBool("kor", eng::Application::instance()->currentLanguage() == eng::Language::Korean);
-    settings.setBool("sound", true);
+    if (settings.getBool(settingsKey::firstStart, false)) return;
+    settings.setBool(settingsKey::firstStart, true);
+    settings.setBool(settingsKey::kor, eng::Application::instance()->currentLanguage() == eng::Language::Korean);
+    settings.setBool(settingsKey::sound, true);
     settings.flush();
 }
 
@@ -112,7 +114,7 @@ void firstSplash::sound3func() {
 }
 
 void firstSplash::goSplash() {
-    eng::Director::instance().replaceScene(Splash::createScene(), eng::Transition::fade(0.5));
+    navigation::goHome();
 }
 
 void firstSplash::skipBtnListener(eng::Widget*, eng::TouchEvent type) {

@@ -1,9 +1,11 @@
 // The options scene: set-up, the toggles and the description.
 #include "front/option.h"
 
-#include <cmath>
-
 #include "app/LayerFactory.h"
+#include "app/gameFont.h"
+#include "app/navigation.h"
+#include "app/screenShape.h"
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -60,17 +62,17 @@ bool option::init() {
     addChild(background, 0);
 
     soundBtn = new eng::Button("option/onoff_on.jpg", "option/onoff_off.jpg", "option/onoff_off.jpg");
-    soundBtn->loadTextureNormal(settings.getBool("sound") ? "option/onoff_on.jpg" : "option/onoff_off.jpg");
+    soundBtn->loadTextureNormal(settings.getBool(settingsKey::sound) ? "option/onoff_on.jpg" : "option/onoff_off.jpg");
     soundBtn->setAnchor({0.5f, 0.5f});
     soundBtn->setPosition(W * 3 / 4, (H + H) / 3);
     soundBtn->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { soundBtnsListener(sender, type); });
     addChild(soundBtn);
 
-    const bool kor = settings.getBool("kor");
+    const bool kor = settings.getBool(settingsKey::kor);
     korBtn = createLangBtn("한국어", kor, {W * 3 / 4 - 95, (H + H) / 3 + 210}, 1);
     engBtn = createLangBtn("English", !kor, {W * 3 / 4 + 95, (H + H) / 3 + 210}, 2);
 
-    if (std::fabs(double(H / W) - 1.33) < 0.01) {
+    if (isFourByThree(visible)) {
         for (eng::Button* button : {engBtn, korBtn, soundBtn}) button->runAction(new eng::MoveBy(0, {-100, -20}));
     }
 
@@ -82,7 +84,7 @@ bool option::init() {
     descLabelSetting();
     addChild(descLabel, 1);
 
-    auto* credit = eng::Label::withTrueType(kCredit, "fonts/BMJUA_ttf.ttf", 35);
+    auto* credit = eng::Label::withTrueType(kCredit, gameFont, 35);
     credit->setTextColor(kBlack);
     credit->setAlignment(eng::TextAlign::Center);
     credit->setPosition(W / 2, 250);
@@ -114,10 +116,10 @@ void option::soundBtnsListener(eng::Widget* sender, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     auto& settings = eng::Settings::instance();
     auto* button = static_cast<eng::Button*>(sender);
-    const bool on = settings.getBool("sound");
+    const bool on = settings.getBool(settingsKey::sound);
     const char* shown = on ? "option/onoff_off.jpg" : "option/onoff_on.jpg";
     const char* other = on ? "option/onoff_on.jpg" : "option/onoff_off.jpg";
-    settings.setBool("sound", !on);
+    settings.setBool(settingsKey::sound, !on);
     button->loadTextureNormal(shown);
     button->loadTexturePressed(shown);
     button->loadTextureDisabled(other);
@@ -129,11 +131,11 @@ void option::langBtnsListener(eng::Widget* sender, eng::TouchEvent type) {
     auto& settings = eng::Settings::instance();
     auto* button = static_cast<eng::Button*>(sender);
     if (sender->tag() == 1) {
-        settings.setBool("kor", true);
+        settings.setBool(settingsKey::kor, true);
         button->loadTextureNormal("option/btn_s.jpg");
         engBtn->loadTextureNormal("option/btn.jpg");
     } else if (sender->tag() == 2) {
-        settings.setBool("kor", false);
+        settings.setBool(settingsKey::kor, false);
         button->loadTextureNormal("option/btn_s.jpg");
         korBtn->loadTextureNormal("option/btn.jpg");
     }
@@ -144,7 +146,7 @@ void option::langBtnsListener(eng::Widget* sender, eng::TouchEvent type) {
 void option::descLabelSetting() {
     const eng::Size visible = eng::Director::instance().visibleSize();
     const float W = visible.width, H = visible.height;
-    if (eng::Settings::instance().getBool("kor")) {
+    if (eng::Settings::instance().getBool(settingsKey::kor)) {
         descLabel->setText(kKoreanDescription);
         descLabel->runAction(new eng::MoveTo(0, {W / 2 - 10, H / 2 - 60}));
     } else {
@@ -153,8 +155,14 @@ void option::descLabelSetting() {
     }
 }
 
+// The music paused on entry comes back only with sound on; with sound switched off it is stopped,
+// so that nothing later (a return to the foreground) brings it back.
 void option::backBtnsListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
-    soundController().backgroundSoundResume();
-    eng::Director::instance().popScene();
+    soundController audio;
+    if (eng::Settings::instance().getBool(settingsKey::sound))
+        audio.backgroundSoundResume();
+    else
+        audio.backgroundSoundStop();
+    navigation::closeOptions();
 }

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "app/LayerFactory.h"
+#include "app/gameFont.h"
+#include "app/navigation.h"
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Label.h"
@@ -11,20 +14,18 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
-#include "front/Splash.h"
-#include "picture/PuzzleScene.h"
+#include "picture/pictureCatalogue.h"
 #include "picture/puzzleBackground.h"
 #include "sound/soundController.h"
 
 namespace {
 
-const char* const kFont = "fonts/BMJUA_ttf.ttf";
 const float kInnerHeight = 5800;
 const char* const kModeTitles[] = {"Mode:\nEasy", "Mode:\nNormal", "Mode:\nHard"};
 
 // Dark text with a white outline, centred: the chooser's headings.
 eng::Label* heading(const std::string& text, float size) {
-    auto* label = eng::Label::withTrueType(text, kFont, size);
+    auto* label = eng::Label::withTrueType(text, gameFont, size);
     label->setTextColor({24, 24, 24, 255});
     label->setAlignment(eng::TextAlign::Center);
     label->enableOutline({255, 255, 255, 255}, 5);
@@ -44,7 +45,7 @@ eng::Scene* PuzzlePickScene::createScene() { return createSceneWith<PuzzlePickSc
 
 bool PuzzlePickScene::init() {
     if (!initWithColor({50, 50, 50, 255})) return false;
-    difficulty = eng::Settings::instance().getInt("puzzleDifficulty", 0);
+    difficulty = eng::Settings::instance().getInt(settingsKey::puzzleDifficulty, 0);
     soundController().startGameBackgroundSound2();
 
     const eng::Size visible = eng::Director::instance().visibleSize();
@@ -64,13 +65,13 @@ bool PuzzlePickScene::init() {
 
     auto* title = heading("-Book Puzzle-", 90);
     title->setPosition(VW / 2, VH - 100);
-    if (eng::Settings::instance().getBool("kor")) title->setText("-책 퍼즐-");
+    if (eng::Settings::instance().getBool(settingsKey::kor)) title->setText("-책 퍼즐-");
     addChild(title, 4);
 
     auto* mode = new eng::Button("puzzle/modeBtn.png");
     mode->setPosition(VW - 140, VH - 100);
     mode->setTitleColor(eng::colors::white);
-    mode->setTitleFont(kFont);
+    mode->setTitleFont(gameFont);
     mode->setTitleFontSize(60);
     showModeTitle(mode, difficulty);
     mode->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { modeBtnListener(sender, type); });
@@ -98,13 +99,17 @@ bool PuzzlePickScene::init() {
 
 void PuzzlePickScene::initBtns() {
     const float VW = eng::Director::instance().visibleSize().width;
-    auto listener = [this](eng::Widget* sender, eng::TouchEvent type) { btnsListeners(sender, type); };
+    const auto opens = [this](int n) {
+        return [this, n](eng::Widget*, eng::TouchEvent type) { pictureBtnListener(n, type); };
+    };
 
-    for (int i = 0; i < 12; ++i) {
-        auto* thumb = new eng::Button("puzzle/small/" + std::to_string(i + 1) + ".png");
-        thumb->setTag(i + 1);
-        thumb->setCallback(listener);
+    for (int n = 1; n <= pictureCount; ++n) {
+        if (pictureOf(n).kind != pictureKind::book) continue;
+        auto* thumb = new eng::Button("puzzle/small/" + std::to_string(n) + ".png");
+        thumb->setTag(n);
+        thumb->setCallback(opens(n));
         // Odd pictures in the right-hand column, even ones in the left-hand column.
+        const int i = n - 1;
         thumb->setPosition(i % 2 == 0 ? 0.75f * VW : 0.25f * VW, kInnerHeight - 300 - 500.0f * (i / 2));
         thumbList->addChild(thumb, 1);
         thumb->runAction(new eng::RepeatForever(new eng::Sequence({new eng::RotateTo(1.0, 3), new eng::RotateTo(1.0, -3)})));
@@ -115,25 +120,24 @@ void PuzzlePickScene::initBtns() {
     special->setPosition(VW / 2, labelY);
     thumbList->addChild(special, 1);
 
-    for (int n = 13; n <= 15; ++n) {
+    int row = 0;
+    for (int n = 1; n <= pictureCount; ++n) {
+        if (pictureOf(n).kind != pictureKind::special) continue;
         const std::string image = "puzzle/" + std::to_string(n) + ".png";
         auto* picture = new eng::Button(image, image);
         picture->setTag(n);
-        picture->setCallback(listener);
-        picture->setPosition(VW / 2, labelY - 500 - 750.0f * (n - 13));
+        picture->setCallback(opens(n));
+        picture->setPosition(VW / 2, labelY - 500 - 750.0f * row++);
         thumbList->addChild(picture, 1);
     }
 }
 
-void PuzzlePickScene::btnsListeners(eng::Widget* sender, eng::TouchEvent type) {
+void PuzzlePickScene::pictureBtnListener(int n, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
-    const int n = sender->tag();
-    eng::Settings::instance().setInt("puzzleSceneIdx", n);
+    eng::Settings::instance().setInt(settingsKey::puzzleSceneIdx, n);
     eng::Settings::instance().flush();
     soundController().doorOpen();
-    // Odd pictures stand on the right, so they come in from the right.
-    eng::Director::instance().replaceScene(PuzzleScene::createScene(), n % 2 == 1 ? eng::Transition::slideFromRight(0.5)
-                                                                                  : eng::Transition::slideFromLeft(0.5));
+    navigation::openPicture(n);
 }
 
 void PuzzlePickScene::modeBtnListener(eng::Widget* sender, eng::TouchEvent type) {
@@ -142,12 +146,12 @@ void PuzzlePickScene::modeBtnListener(eng::Widget* sender, eng::TouchEvent type)
         difficulty = (difficulty + 1) % 3;
         showModeTitle(static_cast<eng::Button*>(sender), difficulty);
     }
-    eng::Settings::instance().setInt("puzzleDifficulty", difficulty);
+    eng::Settings::instance().setInt(settingsKey::puzzleDifficulty, difficulty);
     eng::Settings::instance().flush();
 }
 
 void PuzzlePickScene::homeBtnListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     soundController().doorOpen();
-    eng::Director::instance().replaceScene(Splash::createScene(), eng::Transition::slideFromBottom(0.5));
+    navigation::goHomeFromChooser();
 }

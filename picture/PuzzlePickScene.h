@@ -17,7 +17,8 @@ public:
     bool init() override;
 
     void initBtns();
-    void btnsListeners(eng::Widget* sender, eng::TouchEvent type);
+    // A picture's button: stores which picture to open and opens it.
+    void pictureBtnListener(int n, eng::TouchEvent type);
     void homeBtnListener(eng::Widget* sender, eng::TouchEvent type);
     void modeBtnListener(eng::Widget* sender, eng::TouchEvent type);
 

@@ -3,6 +3,9 @@
 
 #include "app/JniConnector.h"
 #include "app/LayerFactory.h"
+#include "app/gameFont.h"
+#include "app/navigation.h"
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
@@ -13,13 +16,12 @@
 #include "engine/scene/Sprite.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
-#include "picture/PuzzlePickScene.h"
+#include "picture/pictureCatalogue.h"
 #include "picture/puzzleBackground.h"
 #include "sound/soundController.h"
 
 namespace {
 
-const char* const kFont = "fonts/BMJUA_ttf.ttf";
 // "puzzle/mask.png" measures this many units square; it is scaled to whatever it covers.
 const float kMaskSize = 50;
 // A piece whose centre comes closer than this to its cell's centre snaps home.
@@ -28,8 +30,8 @@ const float kSnapDistance = 50;
 // The stored picture; a value no chooser writes (a damaged file) reads as the first picture, so the
 // picture, the grid and the title always agree and no table is read out of range.
 int storedSceneIdx() {
-    const int n = eng::Settings::instance().getInt("puzzleSceneIdx", 1);
-    return n >= 1 && n <= 15 ? n : 1;
+    const int n = eng::Settings::instance().getInt(settingsKey::puzzleSceneIdx, 1);
+    return n >= 1 && n <= pictureCount ? n : 1;
 }
 
 // A black frame of line width 2 round the parent's content, scaling with it.
@@ -41,7 +43,7 @@ void addOutline(eng::Node* parent) {
 }
 
 eng::Label* hintLabel(int number, float size) {
-    auto* label = eng::Label::withTrueType(std::to_string(number), kFont, size);
+    auto* label = eng::Label::withTrueType(std::to_string(number), gameFont, size);
     label->setTextColor({0, 0, 0, 255});
     label->setName("hintLabel");
     label->setVisible(false);
@@ -66,7 +68,7 @@ eng::Scene* PuzzleScene::createScene() { return createSceneWith<PuzzleScene>(); 
 bool PuzzleScene::init() {
     if (!initWithColor({255, 255, 255, 255})) return false;
     sceneIdx = storedSceneIdx();
-    difficulty = eng::Settings::instance().getInt("puzzleDifficulty", 0);
+    difficulty = eng::Settings::instance().getInt(settingsKey::puzzleDifficulty, 0);
 
     const eng::Size visible = eng::Director::instance().visibleSize();
     const float VW = visible.width, VH = visible.height;
@@ -101,7 +103,7 @@ eng::Vec2 PuzzleScene::getPuzzleDivIntWithDiff() const {
     };
     static const Grid book{{3, 3}, {4, 4}, {5, 5}, {4, 4}};
     static const Grid special{{3, 2}, {5, 3}, {8, 5}, {5, 3}};
-    const Grid& grid = sceneIdx <= 12 ? book : special;
+    const Grid& grid = pictureOf(sceneIdx).kind == pictureKind::book ? book : special;
     switch (difficulty) {
         case 0: return grid.easy;
         case 1: return grid.normal;
@@ -275,10 +277,7 @@ void PuzzleScene::hintBtnListener(eng::Widget*, eng::TouchEvent type) {
 void PuzzleScene::leftArrowListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     soundController().doorOpen();
-    // The chooser shows odd pictures on the right: going back, it comes in from the other side.
-    eng::Director::instance().replaceScene(PuzzlePickScene::createScene(), storedSceneIdx() % 2 == 1
-                                                                               ? eng::Transition::slideFromLeft(0.5)
-                                                                               : eng::Transition::slideFromRight(0.5));
+    navigation::returnToChooser(storedSceneIdx());
 }
 
 void PuzzleScene::completePuzzle() {
@@ -303,13 +302,13 @@ void PuzzleScene::completePuzzle() {
 
 void PuzzleScene::showLabelTitle() {
     const eng::Size visible = eng::Director::instance().visibleSize();
-    auto* title = eng::Label::withTrueType("", kFont, 90);
+    auto* title = eng::Label::withTrueType("", gameFont, 90);
     title->setPosition(visible.width / 2, visible.height - 120);
     title->setTextColor({24, 24, 24, 255});
     title->setAlignment(eng::TextAlign::Center);
     title->enableOutline({255, 255, 255, 255}, 5);
     addChild(title, 4);
-    const bool korean = eng::Settings::instance().getBool("kor");
+    const bool korean = eng::Settings::instance().getBool(settingsKey::kor);
     title->setText((korean ? titlesKo : titlesEn)[sceneIdx - 1]);
 }
 
@@ -320,8 +319,7 @@ void PuzzleScene::showBtnsOnEnd() {
     replay->setScale(0.6f);
     replay->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { replayBtnListener(sender, type); });
     addChild(replay, 2);
-    // The chains end at the last picture of each column of the book, and at the last special one.
-    if (sceneIdx == 11 || sceneIdx == 12 || sceneIdx == 15) return;
+    if (pictureOf(sceneIdx).chainEnd) return;
     auto* next = new eng::Button("next.png", "next_s.png");
     next->setPosition(VW / 2 + 300, 300);
     next->setScale(0.6f);
@@ -331,16 +329,15 @@ void PuzzleScene::showBtnsOnEnd() {
 
 void PuzzleScene::replayBtnListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
-    eng::Director::instance().replaceScene(PuzzleScene::createScene(), eng::Transition::slideFromBottom(0.5));
+    navigation::reopenPicture();
 }
 
 void PuzzleScene::nextBtnListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
-    // Book pictures walk down their column of the book; special pictures go one by one.
-    const int next = sceneIdx <= 12 ? sceneIdx + 2 : sceneIdx + 1;
-    eng::Settings::instance().setInt("puzzleSceneIdx", next);
+    const int next = nextPicture(sceneIdx);
+    eng::Settings::instance().setInt(settingsKey::puzzleSceneIdx, next);
     eng::Settings::instance().flush();
-    eng::Director::instance().replaceScene(PuzzleScene::createScene(), eng::Transition::slideFromBottom(0.5));
+    navigation::reopenPicture();
 }
 
 void PuzzleScene::addStarRain() {

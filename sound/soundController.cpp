@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/settingsKeys.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Random.h"
 #include "engine/storage/Settings.h"
@@ -39,7 +40,7 @@ const Preload kCatalogue[] = {
 };
 
 bool soundOn() {
-    return eng::Settings::instance().getBool("sound");
+    return eng::Settings::instance().getBool(settingsKey::sound);
 }
 
 void effect(const std::string& file) {
@@ -62,7 +63,7 @@ std::string languageFile(const std::string& stem, bool korean) {
 }  // namespace
 
 bool soundController::readKorean() {
-    isKorean = eng::Settings::instance().getBool("kor");
+    isKorean = eng::Settings::instance().getBool(settingsKey::kor);
     return isKorean;
 }
 

@@ -10,5 +10,5 @@ public:
     static eng::Scene* createScene() { return createSceneWith<fifthPuzzle>(); }
 
 protected:
-    void createPieces(float cx, float cy) override;
+    void decoratePieces() override;
 };

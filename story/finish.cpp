@@ -2,11 +2,11 @@
 #include "story/finish.h"
 
 #include "app/LayerFactory.h"
+#include "app/navigation.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Button.h"
-#include "front/Splash.h"
 #include "sound/soundController.h"
 
 finish* finish::create() { return createLayer<finish>(); }
@@ -61,5 +61,5 @@ void finish::goHomeBtnListener(eng::Widget*, eng::TouchEvent type) {
     // The press alone takes the child home; the rest of that touch must not start it again.
     if (type != eng::TouchEvent::Began) return;
     soundController().backgroundSoundStop();
-    eng::Director::instance().replaceScene(Splash::createScene(), eng::Transition::fade(0.5));
+    navigation::goHome();
 }

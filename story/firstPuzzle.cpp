@@ -1,6 +1,7 @@
-// Stage one's values, parts and tutorial.
+// Stage one's tutorial, and the part it shows.
 #include "story/firstPuzzle.h"
 
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -8,28 +9,19 @@
 #include "engine/ui/Layout.h"
 #include "story/puzzle.h"
 
-namespace {
-const storyStage::stageValues table{1, {60, 180, 118}, 6, "p1/robot.png", "p1_text_k.png", "p1_text_e.png",
-                                     false, true, "p1/result.png", {-3, -102}, 5, &firstPuzzle::createScene};
-}
+firstPuzzle::firstPuzzle() : storyStage(stageTableOf(1)) {}
 
-firstPuzzle::firstPuzzle() : storyStage(table) {}
-
-void firstPuzzle::createPieces(float cx, float cy) {
-    addPiece("p1/left_leg.png", cx - 350, 290, cx - 126, cy - 336);
-    addPiece("p1/right_leg.png", cx - 180, 280, cx + 128, cy - 336);
-    addPiece("p1/middle_leg.png", cx + 50, 260, cx, cy - 192);
-    addPiece("p1/backbone.png", cx - 450, cy + 270, cx + 3, cy + 51);
-    addPiece("p1/left_arm.png", cx + 365, cy + 320, cx - 168, cy - 15);
-    puzzle* rightArm = addPiece("p1/right_arm.png", cx + 355, 330, cx + 167, cy - 15);
+void firstPuzzle::decoratePieces() {
+    // The tutorial's hand shows the right arm, the last piece, the way to its place.
+    puzzle* rightArm = getPieces().back().get();
     rightArm->getPuzzle()->setName("tuto_pz");
     rightArm->getPartnerPuzzle()->setName("tuto_partner_pz");
 }
 
 void firstPuzzle::showTutorial() {
     eng::Settings& settings = eng::Settings::instance();
-    if (settings.getBool("tutorial")) return;
-    settings.setBool("tutorial", true);
+    if (settings.getBool(settingsKey::tutorial)) return;
+    settings.setBool(settingsKey::tutorial, true);
     settings.flush();
 
     auto* panel = new eng::Layout();

@@ -13,6 +13,6 @@ public:
     void showTutorial();
 
 protected:
-    void createPieces(float cx, float cy) override;
+    void decoratePieces() override;
     void finishSetUp() override { showTutorial(); }
 };

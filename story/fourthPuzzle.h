@@ -8,7 +8,4 @@ public:
     fourthPuzzle();
     static fourthPuzzle* create() { return createLayer<fourthPuzzle>(); }
     static eng::Scene* createScene() { return createSceneWith<fourthPuzzle>(); }
-
-protected:
-    void createPieces(float cx, float cy) override;
 };

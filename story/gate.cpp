@@ -1,6 +1,7 @@
 // The door's overlay, its card, and the one opening.
 #include "story/gate.h"
 
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -38,7 +39,7 @@ void gate::createLetter(int stage) {
     letterPosition = eng::Vec2(visible.width / 2, visible.height);
     letter->setPosition(letterPosition);
     backGround->addChild(letter, 1);
-    if (eng::Settings::instance().getBool("sound")) soundController().puzzleNaration(stage);
+    if (eng::Settings::instance().getBool(settingsKey::sound)) soundController().puzzleNaration(stage);
 }
 
 void gate::deleteLayout() {

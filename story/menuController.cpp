@@ -1,54 +1,47 @@
 // Building the menu bar and the result pop-up, and the scene changes their buttons make.
 #include "story/menuController.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "app/navigation.h"
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
-#include "front/Splash.h"
-#include "front/option.h"
 #include "sound/soundController.h"
-#include "story/fifthPuzzle.h"
-#include "story/finish.h"
-#include "story/firstPuzzle.h"
-#include "story/fourthPuzzle.h"
-#include "story/secondPuzzle.h"
-#include "story/sixthPuzzle.h"
-#include "story/thirdPuzzle.h"
 
 namespace {
 
-// The scene factories of stages 1 to 6.
-eng::Scene* (*const stageScenes[6])() = {&firstPuzzle::createScene,  &secondPuzzle::createScene,
-                                         &thirdPuzzle::createScene,  &fourthPuzzle::createScene,
-                                         &fifthPuzzle::createScene,  &sixthPuzzle::createScene};
-
-void goTo(eng::Scene* scene, double fade) {
-    eng::Director::instance().replaceScene(scene, eng::Transition::fade(fade));
+// A button callback that acts when a touch is released on the button.
+eng::Widget::Callback onEnded(std::function<void()> action) {
+    return [action = std::move(action)](eng::Widget*, eng::TouchEvent type) {
+        if (type == eng::TouchEvent::Ended) action();
+    };
 }
 
 }  // namespace
 
 menuController::menuController(int stage_) : stage(stage_) {
     visible = eng::Director::instance().visibleSize();
-    const bool kor = eng::Settings::instance().getBool("kor");
+    const bool kor = eng::Settings::instance().getBool(settingsKey::kor);
     createMenuLayout(kor);
     setScrollViewPosition();
     createResultLayout(kor);
 }
 
-eng::Button* menuController::addBarButton(const char* normal, const char* pressed, eng::Vec2 position, int tag) {
+eng::Button* menuController::addBarButton(const char* normal, const char* pressed, eng::Vec2 position, int tag,
+                                          std::function<void()> action) {
     auto* button = new eng::Button(normal, pressed, "");
     button->setPosition(position);
     button->setTag(tag);
-    button->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { btnsListener(sender, type); });
+    button->setCallback(onEnded(std::move(action)));
     menuLayout->addChild(button, 2);
     return button;
 }
@@ -87,15 +80,17 @@ void menuController::createMenuLayout(bool kor) {
         auto* button = new eng::Button(normal, selected, selected);
         button->setPosition(100 + 245 * (n - 1), 95);
         button->setTag(n);
-        button->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { btnsListener(sender, type); });
+        button->setCallback(onEnded([n] { navigation::goToStage(n); }));
         scrollView->addChild(button, 1);
         stageButtons[n - 1] = button;
     }
 
-    homeBtn = addBarButton("home.png", "home_s.png", eng::Vec2(115, 325), 20);
-    optionBtn = addBarButton("option.png", "option_s.png", eng::Vec2(965, 325), 21);
-    leftArrow = addBarButton("left_arrow.png", "left_arrow_s.png", eng::Vec2(130, 130), 10);
-    rightArrow = addBarButton("right_arrow.png", "right_arrow_s.png", eng::Vec2(950, 130), 11);
+    homeBtn = addBarButton("home.png", "home_s.png", eng::Vec2(115, 325), 20, [] { navigation::goHome(); });
+    optionBtn = addBarButton("option.png", "option_s.png", eng::Vec2(965, 325), 21, [] { navigation::openOptions(); });
+    leftArrow = addBarButton("left_arrow.png", "left_arrow_s.png", eng::Vec2(130, 130), 10,
+                             [this] { scrollView->scrollToPercentHorizontal(0, 1.0f, true); });
+    rightArrow = addBarButton("right_arrow.png", "right_arrow_s.png", eng::Vec2(950, 130), 11,
+                              [this] { scrollView->scrollToPercentHorizontal(100, 1.0f, true); });
 }
 
 void menuController::createResultLayout(bool kor) {
@@ -109,15 +104,16 @@ void menuController::createResultLayout(bool kor) {
     resultLayout->setBackgroundColorOpacity(191);
     resultLayout->setEnabled(false);
 
-    const auto resultButton = [this](const char* normal, const char* pressed, eng::Vec2 position, int tag) {
+    const auto resultButton = [this](const char* normal, const char* pressed, eng::Vec2 position, int tag,
+                                     std::function<void()> action) {
         auto* button = new eng::Button(normal, pressed, "");
         button->setPosition(position);
         button->setTag(tag);
-        button->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { btnListenerResLayout(sender, type); });
+        button->setCallback(onEnded(std::move(action)));
         resultLayout->addChild(button, 1);
     };
-    resultButton("replay.png", "replay_s.png", eng::Vec2(cx - 200, cy - 600), 1);
-    resultButton("next.png", "next_s.png", eng::Vec2(cx + 200, cy - 600), 2);
+    resultButton("replay.png", "replay_s.png", eng::Vec2(cx - 200, cy - 600), 1, [this] { replay(); });
+    resultButton("next.png", "next_s.png", eng::Vec2(cx + 200, cy - 600), 2, [this] { next(); });
 
     const eng::Vec2 centre(cx, cy + 100);
     const std::string reward = kor ? "kreward.png" : "ereward" + std::to_string(eng::randomInt(0, 2) + 1) + ".png";
@@ -144,36 +140,20 @@ void menuController::setScrollViewPosition() {
     stageButtons[stage - 1]->setEnabled(false);
 }
 
-void menuController::btnsListener(eng::Widget* sender, eng::TouchEvent type) {
-    if (type != eng::TouchEvent::Ended) return;
-    const int tag = sender->tag();
-    if (tag >= 1 && tag <= 6) {
-        goTo(stageScenes[tag - 1](), 0.5);
-    } else if (tag == 10) {
-        scrollView->scrollToPercentHorizontal(0, 1.0f, true);
-    } else if (tag == 11) {
-        scrollView->scrollToPercentHorizontal(100, 1.0f, true);
-    } else if (tag == 20) {
-        goTo(Splash::createScene(), 0.5);
-    } else if (tag == 21) {
-        eng::Director::instance().pushScene(option::createScene(), eng::Transition::fade(0.5));
-    }
-}
-
 void menuController::popUpResultLayout() {
     soundController().popUp();
     resultLayout->setLocalZOrder(20);
     resultLayout->setEnabled(true);
 }
 
-void menuController::btnListenerResLayout(eng::Widget* sender, eng::TouchEvent type) {
-    if (type != eng::TouchEvent::Ended || stage < 1 || stage > 6) return;
-    if (sender->tag() == 1) {
-        goTo(stageScenes[stage - 1](), 0.5);
-    } else if (stage < 6) {
-        goTo(stageScenes[stage](), 0.5);
+void menuController::replay() { navigation::goToStage(stage); }
+
+void menuController::next() {
+    if (stage < 1 || stage > 6) return;
+    if (stage < 6) {
+        navigation::goToStage(stage + 1);
     } else {
         soundController().letsrock();
-        goTo(finish::createScene(), 2.5);
+        navigation::goToEnding();
     }
 }

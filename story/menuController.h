@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "engine/ui/Widget.h"
 
@@ -20,14 +21,16 @@ public:
     eng::Layout* getMenuLayout() const { return menuLayout; }
     eng::Layout* getResultLayout() const { return resultLayout; }
     void setScrollViewPosition();
-    void btnsListener(eng::Widget* sender, eng::TouchEvent type);
     void popUpResultLayout();
-    void btnListenerResLayout(eng::Widget* sender, eng::TouchEvent type);
+    // The pop-up's buttons: this stage again; the following stage, or the ending after the sixth.
+    void replay();
+    void next();
 
 private:
     void createMenuLayout(bool kor);
     void createResultLayout(bool kor);
-    eng::Button* addBarButton(const char* normal, const char* pressed, eng::Vec2 position, int tag);
+    eng::Button* addBarButton(const char* normal, const char* pressed, eng::Vec2 position, int tag,
+                              std::function<void()> action);
 
     int stage;
     eng::Layout* menuLayout = nullptr;

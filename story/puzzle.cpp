@@ -2,6 +2,7 @@
 #include "story/puzzle.h"
 
 #include "app/gameController.h"
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/events/Touch.h"
@@ -67,7 +68,7 @@ void puzzle::place() {
     wobbleAction = nullptr;
     sprite->setScale(1.0f);
     sprite->setLocalZOrder(3);
-    if (eng::Settings::instance().getBool("sound")) soundController().puzzleCorrect();
+    if (eng::Settings::instance().getBool(settingsKey::sound)) soundController().puzzleCorrect();
     burstStars();
 }
 
@@ -95,7 +96,7 @@ void puzzle::touchEnded(eng::Touch&) {
     if (!isPlaced) {
         sprite->setScale(0.9f);
         sprite->setPosition(startPosition);
-        if (eng::Settings::instance().getBool("sound")) soundController().puzzleWrong();
+        if (eng::Settings::instance().getBool(settingsKey::sound)) soundController().puzzleWrong();
         sprite->setRotation(0);
         sprite->stopAction(wobbleAction);
         wobbleAction = nullptr;

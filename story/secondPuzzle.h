@@ -14,7 +14,8 @@ public:
 
 protected:
     void drawVariant() override;
-    void createPieces(float cx, float cy) override;
+    int partsVariant() const override { return variant; }
+    void decoratePieces() override;
     void onPictureShown() override;
 
 private:

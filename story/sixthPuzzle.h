@@ -9,7 +9,4 @@ public:
     sixthPuzzle();
     static sixthPuzzle* create() { return createLayer<sixthPuzzle>(); }
     static eng::Scene* createScene() { return createSceneWith<sixthPuzzle>(); }
-
-protected:
-    void createPieces(float cx, float cy) override;
 };

@@ -3,6 +3,8 @@
 
 #include "app/JniConnector.h"
 #include "app/gameController.h"
+#include "app/navigation.h"
+#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -15,7 +17,7 @@
 #include "story/menuController.h"
 #include "story/puzzle.h"
 
-storyStage::storyStage(const stageValues& values_) : values(values_) {}
+storyStage::storyStage(const stageTable& values_) : values(values_) {}
 
 storyStage::~storyStage() = default;
 
@@ -27,7 +29,7 @@ bool storyStage::init() {
     endingCount = values.endingCount;
     drawVariant();
     gameController::getInstance()->initPuzzleCount();
-    gameController::getInstance()->setIskor(eng::Settings::instance().getBool("kor"));
+    gameController::getInstance()->setIskor(eng::Settings::instance().getBool(settingsKey::kor));
     schedule([this](float dt) { checkEnding(dt); }, 0.5f, "checkEnding");
 
     const eng::Size visible = eng::Director::instance().visibleSize();
@@ -35,7 +37,7 @@ bool storyStage::init() {
     const float cx = visible.width / 2, cy = visible.height / 2;
 
     auto* outline = new eng::Sprite(values.outline);
-    outline->setPosition(origin.x + cx, origin.y + cy - 250);
+    outline->setPosition(origin.x + cx + outlineOffset.x, origin.y + cy + outlineOffset.y);
     addChild(outline, 2);
 
     if (values.menuBeforeDoor) {
@@ -57,7 +59,7 @@ void storyStage::createDoor() {
     door->createBackGr();
     door->addEvent();
     addChild(door->getBackGround());
-    door->setImage(eng::Settings::instance().getBool("kor") ? values.cardKorean : values.cardEnglish);
+    door->setImage(eng::Settings::instance().getBool(settingsKey::kor) ? values.cardKorean : values.cardEnglish);
     door->createLetter(values.number);
 }
 
@@ -67,20 +69,31 @@ void storyStage::createMenu() {
     addChild(stageMenu->getResultLayout(), -1);
 }
 
-puzzle* storyStage::addPiece(const std::string& image, float startX, float startY, float targetX, float targetY) {
+void storyStage::createPieces(float cx, float cy) {
+    for (const partPlace& part : values.variants[partsVariant()]) {
+        if (part.fixed) {
+            addFixedPart(part.image, cx + part.at.x, cy + part.at.y);
+        } else {
+            const float startY = part.start.fromCentre ? cy + part.start.offset.y : part.start.offset.y;
+            addPiece(part.image, cx + part.start.offset.x, startY, cx + part.at.x, cy + part.at.y);
+        }
+    }
+    decoratePieces();
+}
+
+void storyStage::addPiece(const std::string& image, float startX, float startY, float targetX, float targetY) {
     pieces.push_back(std::make_unique<puzzle>(startX, startY, targetX, targetY, image, 1));
     puzzle* piece = pieces.back().get();
     piece->addEvent();
     addChild(piece->getPuzzle());
     addChild(piece->getPartnerPuzzle());
-    return piece;
 }
 
-eng::Sprite* storyStage::addFixedPart(const std::string& image, float x, float y) {
+void storyStage::addFixedPart(const std::string& image, float x, float y) {
     auto* part = new eng::Sprite(image);
     part->setPosition(x, y);
     addChild(part, 3);
-    return part;
+    fixedParts.push_back(part);
 }
 
 void storyStage::checkEnding(float) {
@@ -108,7 +121,7 @@ void storyStage::showCompleteSprite(float) {
     fire->setLocalZOrder(1);
     fire->setTexture(eng::Director::instance().textures().get("fire.png"));
     fire->setAnchor(eng::Vec2(0.5f, 0.5f));
-    fire->setPosition(origin.x + cx, origin.y + cy - 250);
+    fire->setPosition(origin.x + cx + outlineOffset.x, origin.y + cy + outlineOffset.y);
     fire->setScale(8.0f);
     fire->setSpeed(60);
     fire->setSpeedVar(100);
@@ -119,7 +132,7 @@ void storyStage::showCompleteSprite(float) {
 void storyStage::showEndingPopUp(float) { stageMenu->popUpResultLayout(); }
 
 void storyStage::checkLanguageChange(float) {
-    if (eng::Settings::instance().getBool("kor") == gameController::getInstance()->getIskor()) return;
-    eng::Director::instance().replaceScene(values.createScene(), eng::Transition::fade(0.5));
+    if (eng::Settings::instance().getBool(settingsKey::kor) == gameController::getInstance()->getIskor()) return;
+    navigation::goToStage(values.number);
     unschedule("checkLanguageChange");
 }

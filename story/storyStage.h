@@ -11,6 +11,7 @@
 #include "app/LayerFactory.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
+#include "story/stageTables.h"
 
 namespace eng {
 class Sprite;
@@ -21,22 +22,6 @@ class puzzle;
 
 class storyStage : public eng::LayerColor {
 public:
-    // What tells one stage from another, besides its parts.
-    struct stageValues {
-        int number;
-        eng::Color3B colour;
-        int endingCount;
-        const char* outline;
-        const char* cardKorean;
-        const char* cardEnglish;
-        bool menuBeforeDoor;
-        bool logsEnding;
-        const char* picture;
-        eng::Vec2 pictureOffset;  // from the centre of the screen
-        int pictureZ;
-        eng::Scene* (*createScene)();
-    };
-
     ~storyStage() override;
     bool init() override;
     void onKeyReleased(eng::KeyCode) override {}
@@ -48,21 +33,21 @@ public:
 
     int getEndingCount() const { return endingCount; }
     const std::vector<std::unique_ptr<puzzle>>& getPieces() const { return pieces; }
+    const std::vector<eng::Sprite*>& getFixedParts() const { return fixedParts; }
 
 protected:
-    explicit storyStage(const stageValues& values);
+    explicit storyStage(const stageTable& values);
 
     // Between the ending count and the count reset (stage two draws its variant here).
     virtual void drawVariant() {}
-    // The stage's draggable and fixed parts, in their order.
-    virtual void createPieces(float cx, float cy) = 0;
+    // Which of the table's sets of pictures the stage lays out.
+    virtual int partsVariant() const { return 0; }
+    // Right after the pieces and fixed parts are laid out.
+    virtual void decoratePieces() {}
     // After the language check is scheduled (stage one's tutorial).
     virtual void finishSetUp() {}
     // Right after the completed picture starts fading in (stage two's feet).
     virtual void onPictureShown() {}
-
-    puzzle* addPiece(const std::string& image, float startX, float startY, float targetX, float targetY);
-    eng::Sprite* addFixedPart(const std::string& image, float x, float y);
 
     int endingCount = 0;
     std::unique_ptr<menuController> stageMenu;
@@ -70,8 +55,13 @@ protected:
 private:
     void createDoor();
     void createMenu();
+    // The stage's pieces and fixed parts from its table, in their order.
+    void createPieces(float cx, float cy);
+    void addPiece(const std::string& image, float startX, float startY, float targetX, float targetY);
+    void addFixedPart(const std::string& image, float x, float y);
 
-    const stageValues& values;
+    const stageTable& values;
     std::unique_ptr<gate> door;
     std::vector<std::unique_ptr<puzzle>> pieces;
+    std::vector<eng::Sprite*> fixedParts;
 };

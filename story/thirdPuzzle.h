@@ -8,7 +8,4 @@ public:
     thirdPuzzle();
     static thirdPuzzle* create() { return createLayer<thirdPuzzle>(); }
     static eng::Scene* createScene() { return createSceneWith<thirdPuzzle>(); }
-
-protected:
-    void createPieces(float cx, float cy) override;
 };

@@ -1,7 +1,7 @@
 // The two audio facilities over the platform's audio device, each call recorded in the event log.
 #include "engine/audio/Audio.h"
 
-#include "engine/automation/EventLog.h"
+#include "engine/base/EventSink.h"
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/Platform.h"
 
@@ -12,7 +12,7 @@ namespace {
 void record(const char* op, std::vector<std::pair<std::string, Json>> extra = {}) {
     std::vector<std::pair<std::string, Json>> fields{{"op", op}};
     for (auto& field : extra) fields.push_back(std::move(field));
-    EventLog::instance().record("audio", std::move(fields));
+    recordEvent("audio", std::move(fields));
 }
 
 AudioDevice* device() {

@@ -2,6 +2,8 @@
 // Coordinates are design units (origin bottom-left), turned into frame pixels through the view so the
 // whole input path is used. Commands: wait S, frames N, down|move|up|cancel X Y [ID], tap X Y,
 // drag X1 Y1 X2 Y2 [S], key back, background, foreground, shot FILE, tree FILE, settings FILE, quit.
+// Durations are bounded (an hour of virtual time) and so are lines, so no script runs or reads for
+// ever; a file that cannot be written whole is a script error and is not left half written.
 #pragma once
 
 #include <istream>
@@ -22,8 +24,8 @@ public:
     virtual void keyBack() = 0;
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
-    // The current frame as a PNG file at the frame size.
-    virtual bool saveShot(const std::string& path) = 0;
+    // The current frame as a PNG file at the frame size; false with `why` when it was not written whole.
+    virtual bool saveShot(const std::string& path, std::string& why) = 0;
     // Virtual seconds since launch.
     virtual double virtualTime() const = 0;
 };
@@ -31,6 +33,9 @@ public:
 class Driver {
 public:
     enum class Status { Ok, Quit, Error };
+    // The longest `wait` or `drag`, in seconds of virtual time, and the longest script line.
+    static constexpr double kMaxSeconds = 3600;
+    static constexpr size_t kMaxLineLength = 4096;
 
     explicit Driver(DriverHost& host) : host_(host) {}
 
@@ -41,9 +46,6 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    bool frames(long long count);
-    Vec2 toFrame(Vec2 design) const;
-
     DriverHost& host_;
     std::string error_;
 };

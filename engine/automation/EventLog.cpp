@@ -7,6 +7,7 @@ namespace eng {
 
 EventLog& EventLog::instance() {
     static EventLog log;
+    setEventSink(&log);
     return log;
 }
 
@@ -23,7 +24,7 @@ void EventLog::close() {
 
 void EventLog::setCapture(bool capture) { capture_ = capture; }
 
-void EventLog::record(const std::string& kind, std::vector<std::pair<std::string, Json>> fields) {
+void EventLog::record(const std::string& kind, EventFields fields) {
     if (!file_ && !capture_) return;
     fields.insert(fields.begin(), {{"t", clock_ ? clock_() : Director::instance().time()}, {"kind", kind}});
     Json event = Json::object(std::move(fields));

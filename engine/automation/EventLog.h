@@ -1,5 +1,6 @@
 // The event log: one JSON object a line, each with "t" (virtual seconds since launch) and "kind".
-// Closed by default; the host opens it for --events and tests read it in memory.
+// Closed by default; the host opens it for --events and tests read it in memory. It is the sink the
+// engine's modules report to.
 #pragma once
 
 #include <cstdio>
@@ -7,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/EventSink.h"
 #include "engine/base/Json.h"
 
 namespace eng {
 
-class EventLog {
+class EventLog : public EventSink {
 public:
     static EventLog& instance();
 
@@ -27,7 +29,7 @@ public:
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
     // Adds "t" and "kind" in front of `fields`.
-    void record(const std::string& kind, std::vector<std::pair<std::string, Json>> fields);
+    void record(const std::string& kind, EventFields fields) override;
 
 private:
     std::FILE* file_ = nullptr;

@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <set>
 
-#include "engine/automation/EventLog.h"
+#include "engine/base/EventSink.h"
 
 namespace eng {
 
 void logDebug(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
-    EventLog::instance().record("log", {{"text", text}});
+    recordEvent("log", {{"text", text}});
 }
 
 void logTagged(const std::string& tag, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", tag.c_str(), text.c_str());
-    EventLog::instance().record("log", {{"text", text}, {"tag", tag}});
+    recordEvent("log", {{"text", text}, {"tag", tag}});
 }
 
 void logOnce(const std::string& key, const std::string& text) {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/automation/EventLog.h"
+#include "engine/base/EventSink.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
@@ -62,8 +62,8 @@ void logScene(const char* op, Scene* scene, const Transition& transition) {
         }
     }
     double duration = transition.kind == Transition::Kind::None ? 0 : transition.duration;
-    EventLog::instance().record("scene", {{"op", op}, {"to", shown->className()}, {"transition", transition.name()},
-                                          {"duration", duration}});
+    recordEvent("scene", {{"op", op}, {"to", shown->className()}, {"transition", transition.name()},
+                          {"duration", duration}});
 }
 
 bool isInstant(const Transition& t) { return t.kind == Transition::Kind::None || t.duration <= 0; }
@@ -167,12 +167,12 @@ void Director::setAnimationInterval(double seconds) {
 
 void Director::stopAnimation() {
     animating_ = false;
-    EventLog::instance().record("director", {{"op", "stopAnimation"}});
+    recordEvent("director", {{"op", "stopAnimation"}});
 }
 
 void Director::startAnimation() {
     animating_ = true;
-    EventLog::instance().record("director", {{"op", "startAnimation"}});
+    recordEvent("director", {{"op", "startAnimation"}});
 }
 
 void Director::tick(double dt) {

@@ -10,11 +10,13 @@ namespace eng {
 class GraphicsDevice;
 class FontRasterizer;
 class AudioDevice;
+class HostBridge;
 
 struct Platform {
     GraphicsDevice* graphics = nullptr;
     FontRasterizer* fonts = nullptr;
     AudioDevice* audio = nullptr;
+    HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: a bridge that logs
     Size frameSize{1080, 1920};  // the screen in pixels
     std::string assetRoot;       // folder of the asset tree
     std::string systemFontPath;  // TrueType file behind every system font name ("Arial", ...)

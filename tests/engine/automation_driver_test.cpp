@@ -28,8 +28,9 @@ public:
     void keyBack() override { trace.push_back("back"); }
     void enterBackground() override { trace.push_back("background"); }
     void enterForeground() override { trace.push_back("foreground"); }
-    bool saveShot(const std::string& path) override {
+    bool saveShot(const std::string& path, std::string& why) override {
         trace.push_back("shot " + path);
+        if (path == "/unwritable.png") why = "refused";
         return path != "/unwritable.png";
     }
     double virtualTime() const override { return frames / 60.0; }
@@ -91,7 +92,9 @@ TEST_F(AutomationDriver, BadLinesStopTheRunAndNameTheLine) {
     const char* bad[] = {"jump 1 2",  "wait",         "wait -1",      "wait 1s",  "wait nan", "frames 1.5",
                          "frames -2", "tap 1",        "tap 1 2 3",    "down 1 2 -3", "move x 2", "drag 1 2 3",
                          "drag 0 0 1 1 -1", "key home", "key",        "background now", "quit now", "shot",
-                         "tree",      "settings a b", "shot /unwritable.png", "tree /no/such/folder/tree.json"};
+                         "tree",      "settings a b", "shot /unwritable.png", "tree /no/such/folder/tree.json",
+                         "tree /dev/full", "wait 3600.01", "wait 1e15", "wait 1e18", "frames 216001",
+                         "frames 1000000000000000", "drag 0 0 1 1 1e300", "drag 0 0 1 1 3601"};
     for (const char* line : bad) {
         SCOPED_TRACE(line);
         host.trace.clear();
@@ -101,6 +104,21 @@ TEST_F(AutomationDriver, BadLinesStopTheRunAndNameTheLine) {
         EXPECT_EQ(std::count(host.trace.begin(), host.trace.end(), "frame"), 1)
             << "the lines before ran, the line after did not";
     }
+}
+
+TEST_F(AutomationDriver, LongestDurationsAreAccepted) {
+    EXPECT_EQ(run("wait 3600\nframes 216000\ndrag 0 0 1 1 3600"), Driver::Status::Ok) << driver.error();
+    EXPECT_EQ(host.frames, 3 * 216000 + 1);
+}
+
+// A script without line ends (a device, a binary file) is refused at the limit, not read for ever.
+TEST_F(AutomationDriver, OverlongLineIsAScriptErrorNamingTheLine) {
+    const std::string longest(Driver::kMaxLineLength, ' ');
+    EXPECT_EQ(run("frames 1\n" + longest + "\nframes 1"), Driver::Status::Ok) << driver.error();
+    EXPECT_EQ(host.frames, 2);
+    EXPECT_EQ(run("frames 1\n#" + longest + "\nframes 1"), Driver::Status::Error);
+    EXPECT_EQ(driver.error().rfind("test.script:2: a line is longer than 4096 characters", 0), 0u) << driver.error();
+    EXPECT_EQ(host.frames, 3);
 }
 
 TEST_F(AutomationDriver, AClosingHostEndsTheScriptLikeQuit) {

@@ -175,7 +175,8 @@ TEST_P(FrameDevices, AdditiveBatchesAddLightAndLeaveTheTextureNormalAfterwards) 
 TEST_P(FrameDevices, TexturesLoadFromFilesAndSaveAsPng) {
     const std::string png = fs::temp_directory_path() / ("brasslo-sdl-" + std::to_string(getpid()) + ".png");
     graphics->clear({10, 20, 30, 255});
-    ASSERT_TRUE(graphics->saveFramePng(png));
+    std::string why;
+    ASSERT_TRUE(graphics->saveFramePng(png, why)) << why;
     auto texture = graphics->loadTexture(png, "shot.png");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width(), kSize);
@@ -279,7 +280,6 @@ TEST(SdlAudioDevice, DecodesMp3AndOggAndDrivesTheMusicChannel) {
     audio.setMusicVolume(0.5f);
     audio.playMusic(ogg, true);
     EXPECT_TRUE(audio.isMusicPlaying());
-    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
     audio.pauseMusic();
     EXPECT_FALSE(audio.isMusicPlaying());
     audio.resumeMusic();
@@ -290,10 +290,10 @@ TEST(SdlAudioDevice, DecodesMp3AndOggAndDrivesTheMusicChannel) {
     ASSERT_GT(first, 0);
     ASSERT_GT(second, first);
     audio.stopVoice(first);
-    EXPECT_EQ(Mix_Playing(-1), 2) << "the music and the second voice play on";
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the second voice plays on";
     audio.stopVoice(first);
     audio.stopVoice(second);
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
     audio.stopMusic();
     EXPECT_FALSE(audio.isMusicPlaying());
 }

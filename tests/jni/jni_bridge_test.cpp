@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/automation/EventLog.h"
-#include "engine/host/JavaBridge.h"
+#include "engine/backends/jni/JavaBridge.h"
 
 using eng::JavaBridge;
 using eng::JavaMethodInfo;

@@ -1,22 +1,21 @@
-// Shots: the frame read back and written as a PNG by SDL_image.
+// Shots: the frame read back, encoded as a PNG and written whole or not at all.
 #include "engine/backends/sdl/FrameGraphics.h"
-
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backends/sdl/PngEncode.h"
+#include "engine/base/OutputFile.h"
+
 namespace eng {
 
-bool FrameGraphics::saveFramePng(const std::string& path) {
-    Image image = readFrame();
-    if (image.pixels.empty()) return false;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
-                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) return false;
-    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
+bool FrameGraphics::saveFramePng(const std::string& path, std::string& why) {
+    std::string png = encodePng(readFrame());
+    if (png.empty()) {
+        why = "the frame cannot be encoded";
+        return false;
+    }
+    return writeOutputFile(path, png, why);
 }
 
 SDL_Rect FrameGraphics::fitFrame(int fw, int fh, int ww, int wh) {

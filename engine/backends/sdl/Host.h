@@ -28,6 +28,7 @@ class FrameGraphics;
 class SdlFonts;
 class SdlAudio;
 class Renderer;
+class HostBridge;
 
 struct HostOptions {
     Size frameSize{1080, 1920};  // pixels
@@ -40,6 +41,7 @@ struct HostOptions {
     bool captureEvents = false;  // keep events in memory (EventLog::captured())
     float windowScale = 1;       // windowed: window size / frame size, shrunk further to fit the screen
     std::string systemFont;      // TrueType file behind system font names; empty: found on the system
+    HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
 };
 
 class Host : public DriverHost {
@@ -61,6 +63,11 @@ public:
     int runScript(const std::string& path);
     // The windowed real-time loop, until the window closes; returns the exit status.
     int runWindow();
+    // One pass of a windowed loop driven from outside (a browser's animation frames): `elapsed` real
+    // seconds go through the fixed 1/60 s accumulator, whose remainder carries over to the next pass,
+    // then the frame is drawn and shown. Events are the caller's to pump. Returns the steps taken.
+    int advanceWindow(double elapsed);
+    void pumpEvents();
     bool quitRequested() const { return quit_; }
 
     Json tree() const;
@@ -79,7 +86,7 @@ public:
     void keyBack() override;
     void enterBackground() override;
     void enterForeground() override;
-    bool saveShot(const std::string& path) override;
+    bool saveShot(const std::string& path, std::string& why) override;
     double virtualTime() const override { return static_cast<double>(frames_) / 60; }
 
 private:
@@ -87,9 +94,12 @@ private:
     bool openVideo();
     void shutdown();
     void step();
-    void pumpEvents();
     void handleEvent(const SDL_Event& event);
     Vec2 windowToFrame(float x, float y) const;
+    // Presents the frame, never sooner than the display shows frames: vsync, or a 1/60 s deadline.
+    void presentPaced();
+    // Real time through the fixed 1/60 s accumulator; returns the steps taken.
+    int stepWindow(double elapsed);
     int fingerId(SDL_FingerID finger);
 
     HostOptions options_;
@@ -100,9 +110,14 @@ private:
     bool quit_ = false;
     bool mouseDown_ = false;
     unsigned long long frames_ = 0;
+    double pending_ = 0;  // real time not yet stepped (windowed)
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<FrameGraphics> graphics_;
+    bool vsync_ = false;        // presents wait for the display
+    int fastPresents_ = 0;      // presents in a row that came sooner than the display allows
+    uint64_t lastShown_ = 0;    // performance-counter time of the last frame shown
+    uint64_t nextPresent_ = 0;  // when the loop paces itself: the time of the next present
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;

@@ -9,7 +9,9 @@
 
 #include "app/JniConnector.h"
 #include "engine/automation/EventLog.h"
-#include "engine/host/JavaBridge.h"
+#include "engine/backends/jni/JavaBridge.h"
+#include "engine/backends/jni/JniHostBridge.h"
+#include "engine/platform/Platform.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ protected:
         args.options = options;
         ASSERT_EQ(JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args), JNI_OK);
         eng::JavaBridge::setJavaVM(vm);
+        eng::Platform platform;
+        platform.hostBridge = &bridge;
+        eng::installPlatform(platform);
         eng::EventLog::instance().setCapture(true);
     }
     int hostField(const char* name) {
@@ -55,6 +60,7 @@ protected:
         if (cls) env->DeleteLocalRef(cls);
     }
 
+    eng::JniHostBridge bridge;
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
 };

@@ -1,9 +1,8 @@
 // Static method lookup over JNI, with the pending exception of a failed lookup cleared.
-#include "engine/host/JavaBridge.h"
+#include "engine/backends/jni/JavaBridge.h"
 
-#include "engine/automation/EventLog.h"
-#include "engine/base/Json.h"
 #include "engine/base/Log.h"
+#include "engine/host/HostBridge.h"
 
 namespace eng {
 
@@ -38,22 +37,16 @@ JavaVM* JavaBridge::javaVM() {
 
 bool JavaBridge::getStaticMethodInfo(JavaMethodInfo& info, const std::string& className,
                                      const std::string& methodName, const std::string& signature,
-                                     std::initializer_list<double> args) {
+                                     const std::vector<double>& args) {
     info = {};
     const std::string what = className + "." + methodName + signature;
     auto finish = [&](bool found) {
-        Json argList = Json::array();
-        for (double arg : args) argList.push(Json(arg));
-        EventLog::instance().record("host", {{"class", className},
-                                             {"method", methodName},
-                                             {"signature", signature},
-                                             {"args", argList},
-                                             {"found", found}});
+        recordHostCall(className, methodName, signature, args, found);
         return found;
     };
 
     if (!g_vm) {
-        logOnce("java:" + what, "JavaBridge: no Java VM, cannot call " + what);
+        logNoJavaVm(className, methodName, signature);
         return finish(false);
     }
     JNIEnv* env = attachedEnv(g_vm);

@@ -1,10 +1,10 @@
-// Lookup of static Java methods through JNI. Real JNI where a Java VM is attached (Android, tests that
-// start a VM); without one every lookup fails cleanly and is logged once per method. Each request is
+// Lookup of static Java methods through JNI, for hosts that reach a Java VM (Android, tests that
+// start a VM); without a VM every lookup fails cleanly and is logged once per method. Each request is
 // recorded in the event log (kind "host").
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <jni.h>
 
@@ -28,7 +28,7 @@ public:
     // The calling thread is attached to the VM when it is not yet.
     static bool getStaticMethodInfo(JavaMethodInfo& info, const std::string& className,
                                     const std::string& methodName, const std::string& signature,
-                                    std::initializer_list<double> args = {});
+                                    const std::vector<double>& args = {});
 };
 
 }  // namespace eng
