@@ -93,7 +93,6 @@ protected:
 
 TEST_P(PopUpOnFrame, TheStageAndItsResultPopUpAreDrawnWhole) {
     const FrameSize size = GetParam();
-    if (size.width > 4096) GTEST_SKIP() << "the board covers the largest frame";
     const Shot phone = completed({1080, 1920});
     host.reset();
     const Shot other = completed({float(size.width), float(size.height)});

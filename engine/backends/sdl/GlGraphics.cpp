@@ -5,7 +5,6 @@
 
 #define SDL_USE_BUILTIN_OPENGL_DEFINITIONS 1
 #define GL_GLES_PROTOTYPES 0
-#include <SDL_image.h>
 #include <SDL_opengles2.h>
 
 #include <algorithm>
@@ -236,15 +235,9 @@ bool GlGraphics::createProgram() {
 }
 
 std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const std::string& name) {
-    SDL_Surface* decoded = IMG_Load(path.c_str());
-    if (!decoded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba) return nullptr;
-    std::shared_ptr<Texture> texture;
-    if (rgba->pitch == rgba->w * 4) texture = makeTexture(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, name);
-    SDL_FreeSurface(rgba);
-    return texture;
+    return decodeImage(path, [&](const uint8_t* rgba, int pitch, int w, int h) {
+        return pitch == w * 4 ? makeTexture(rgba, w, h, name) : nullptr;
+    });
 }
 
 std::shared_ptr<Texture> GlGraphics::createTexture(const Image& image) {

@@ -1,8 +1,6 @@
 // The CPU frame: textures kept as premultiplied words, triangles handed to the span rasteriser.
 #include "engine/backends/sdl/SoftwareGraphics.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -32,19 +30,9 @@ SoftwareGraphics::~SoftwareGraphics() {
 }
 
 std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name) {
-    SDL_Surface* decoded = IMG_Load(path.c_str());
-    if (!decoded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba) return nullptr;
-    std::shared_ptr<Texture> texture;
-    if (rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0) {
-        texture = std::make_shared<SoftwareTexture>(static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, rgba->w,
-                                                    rgba->h, name);
-        SDL_UnlockSurface(rgba);
-    }
-    SDL_FreeSurface(rgba);
-    return texture;
+    return decodeImage(path, [&](const uint8_t* rgba, int pitch, int w, int h) {
+        return std::make_shared<SoftwareTexture>(rgba, pitch, w, h, name);
+    });
 }
 
 std::shared_ptr<Texture> SoftwareGraphics::createTexture(const Image& image) {
