@@ -189,14 +189,48 @@ void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t
     for (; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
 }
 
+// Two neighbouring pixels combined with the frame at once (eight lanes).
+typedef int16_t SignedPairLanes __attribute__((vector_size(16)));
+
+template <bool Additive>
+inline void combinePair(uint32_t* dst, PairLanes s) {
+    PairBytes bytes;
+    std::memcpy(&bytes, dst, 8);
+    const PairLanes d = __builtin_convertvector(bytes, PairLanes);
+    PairLanes out;
+    if (Additive) {
+        const PairLanes colour = s & PairLanes{0xffff, 0xffff, 0xffff, 0, 0xffff, 0xffff, 0xffff, 0};
+        const SignedPairLanes sum = reinterpret_cast<SignedPairLanes>(d + colour);
+        out = reinterpret_cast<PairLanes>(sum < 255 ? sum : 255);
+    } else {
+        PairLanes kept = d * (255 - __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7)) + 128;
+        out = s + ((kept + (kept >> 8)) >> 8);
+    }
+    bytes = __builtin_convertvector(out, PairBytes);
+    std::memcpy(dst, &bytes, 8);
+}
+
 // A row of an unturned, scaled picture: `texels` holds the texture row already mixed vertically and
-// tinted, one lane set per column, padded with the edge columns (index = column + 1).
+// tinted, one lane set per column, padded with the edge columns (index = column + 1). Pixels go in
+// pairs.
 template <bool Additive>
 void scaledRow(uint32_t* dst, int n, int64_t s, int64_t ds, const Lanes* texels, int width) {
-    for (int i = 0; i < n; ++i, s += ds) {
-        const int64_t sx = std::clamp<int64_t>(s >> 16, -1, width - 1);
-        const uint16_t fx = static_cast<uint16_t>((s >> 8) & 0xff);
-        dst[i] = combineLanes<Additive>(dst[i], lerp(texels[sx + 1], texels[sx + 2], fx));
+    const auto column = [width](int64_t at) { return std::clamp<int64_t>(at >> 16, -1, width - 1) + 1; };
+    int i = 0;
+    for (; i + 1 < n; i += 2, s += 2 * ds) {
+        const int64_t s1 = s + ds;
+        const int64_t c0 = column(s), c1 = column(s1);
+        const uint16_t f0 = static_cast<uint16_t>((s >> 8) & 0xff), f1 = static_cast<uint16_t>((s1 >> 8) & 0xff);
+        const uint16_t g0 = static_cast<uint16_t>(256 - f0), g1 = static_cast<uint16_t>(256 - f1);
+        const PairLanes left = __builtin_shufflevector(texels[c0], texels[c1], 0, 1, 2, 3, 4, 5, 6, 7);
+        const PairLanes right = __builtin_shufflevector(texels[c0 + 1], texels[c1 + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+        combinePair<Additive>(dst + i, (left * PairLanes{g0, g0, g0, g0, g1, g1, g1, g1} +
+                                        right * PairLanes{f0, f0, f0, f0, f1, f1, f1, f1}) >>
+                                           8);
+    }
+    if (i < n) {
+        const int64_t c = column(s);
+        dst[i] = combineLanes<Additive>(dst[i], lerp(texels[c], texels[c + 1], static_cast<uint16_t>((s >> 8) & 0xff)));
     }
 }
 
