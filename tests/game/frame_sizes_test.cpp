@@ -4,6 +4,9 @@
 // the same design points (a stretched copy differs only where filtering meets the art's edges).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "engine/backends/sdl/FrameGraphics.h"
 #include "engine/director/Director.h"
 #include "story/firstPuzzle.h"
@@ -55,6 +58,17 @@ std::string sizeName(const ::testing::TestParamInfo<FrameSize>& info) {
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 }
 
+// The scene made by `completed` on the phone's frame and on a frame of `size` (a fresh host each).
+void expectThePhonesPicture(const std::function<Shot(eng::Size)>& completed, std::unique_ptr<eng::Host>& host,
+                            FrameSize size) {
+    const Shot phone = completed({1080, 1920});
+    host.reset();
+    const Shot other = completed({float(size.width), float(size.height)});
+    ASSERT_EQ(other.frame.width, size.width);
+    if (size.width < 64) return;  // drawn without fault; too small to compare
+    EXPECT_GT(agreement(phone, other), 0.95);
+}
+
 const FrameSize kSizes[] = {{1, 1}, {1080, 2160}, {2400, 1080}, {2048, 2048}, {4096, 4096}, {8192, 8192}};
 
 class BoardOnFrame : public PictureTest, public ::testing::WithParamInterface<FrameSize> {
@@ -68,13 +82,7 @@ protected:
 };
 
 TEST_P(BoardOnFrame, TheCompletedBoardIsDrawnWhole) {
-    const FrameSize size = GetParam();
-    const Shot phone = completed({1080, 1920});
-    host.reset();
-    const Shot other = completed({float(size.width), float(size.height)});
-    ASSERT_EQ(other.frame.width, size.width);
-    if (size.width < 64) return;  // drawn without fault; too small to compare
-    EXPECT_GT(agreement(phone, other), 0.95);
+    expectThePhonesPicture([this](eng::Size frame) { return completed(frame); }, host, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BoardOnFrame, ::testing::ValuesIn(kSizes), sizeName);
@@ -92,13 +100,7 @@ protected:
 };
 
 TEST_P(PopUpOnFrame, TheStageAndItsResultPopUpAreDrawnWhole) {
-    const FrameSize size = GetParam();
-    const Shot phone = completed({1080, 1920});
-    host.reset();
-    const Shot other = completed({float(size.width), float(size.height)});
-    ASSERT_EQ(other.frame.width, size.width);
-    if (size.width < 64) return;
-    EXPECT_GT(agreement(phone, other), 0.95);
+    expectThePhonesPicture([this](eng::Size frame) { return completed(frame); }, host, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PopUpOnFrame, ::testing::ValuesIn(kSizes), sizeName);
