@@ -381,15 +381,32 @@ void drawTextured(const Drawing& d, const Point* p, int n, const Vertex* const* 
                              static_cast<uint16_t>(tint.r), static_cast<uint16_t>(tint.a)};
         const bool white = tint.white();
         walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
-            const int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
+            int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
             const int64_t t0 = fixed(t.at(x0 + 0.5, y + 0.5) - 0.5);
+            const int64_t ty = t0 >> 16;
+            const int64_t row0 = std::clamp<int64_t>(ty, 0, tex.height - 1), row1 = std::clamp<int64_t>(ty + 1, 0, tex.height - 1);
+            if (tex.ink) {
+                // Only the pixels whose texels reach a visible column of the two rows are drawn: the
+                // rest would add nothing.
+                const int lo = std::min(tex.ink[row0].first, tex.ink[row1].first);
+                const int hi = std::max(tex.ink[row0].last, tex.ink[row1].last);
+                if (lo > hi) return;
+                constexpr int64_t kFar = int64_t(1) << 60;  // beyond the edge every sample is the edge texel
+                const int64_t from = lo == 0 ? -kFar : (int64_t(lo) - 1) << 16;
+                const int64_t to = hi == tex.width - 1 ? kFar : ((int64_t(hi) + 1) << 16) - 1;
+                int first, end;
+                stepsWithin(s0, ds, from, to, x1 - x0, first, end);
+                if (first >= end) return;
+                s0 += ds * first;
+                x1 = x0 + end;
+                x0 += first;
+            }
             const int64_t last = s0 + ds * (x1 - x0 - 1);
             const int c0 = static_cast<int>(std::clamp<int64_t>(std::min(s0, last) >> 16, -1, tex.width - 1));
             const int c1 = static_cast<int>(std::clamp<int64_t>((std::max(s0, last) >> 16) + 1, 0, tex.width));
-            const int64_t ty = t0 >> 16;
             const uint16_t fy = static_cast<uint16_t>((t0 >> 8) & 0xff);
-            const uint32_t* r0 = tex.pixels + std::clamp<int64_t>(ty, 0, tex.height - 1) * tex.width;
-            const uint32_t* r1 = tex.pixels + std::clamp<int64_t>(ty + 1, 0, tex.height - 1) * tex.width;
+            const uint32_t* r0 = tex.pixels + row0 * tex.width;
+            const uint32_t* r1 = tex.pixels + row1 * tex.width;
             for (int c = c0; c <= c1; ++c) {
                 const int k = std::clamp(c, 0, tex.width - 1);
                 const Lanes mixed = lerp(widen(r0[k]), widen(r1[k]), fy);
