@@ -249,6 +249,34 @@ TEST_P(FrameDevices, ImagesOverTheBudgetOrCutShortAreRefused) {
     fs::remove_all(dir);
 }
 
+TEST(SoftwareGraphicsInAWindow, PresentShowsTheFrameLetterboxedOnTheWindowSurface) {
+    // A window without OpenGL (SDL's dummy video driver has none): the frame is scaled onto the
+    // window's surface, centred, with black bars.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 80, 40, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        eng::SoftwareGraphics graphics(20, 20, window);
+        EXPECT_EQ(graphics.frameRectInWindow().x, 20);
+        EXPECT_EQ(graphics.frameRectInWindow().w, 40);
+        graphics.clear({200, 30, 10, 255});
+        graphics.present();
+        SDL_Surface* screen = SDL_GetWindowSurface(window);
+        ASSERT_NE(screen, nullptr);
+        const auto at = [&](int x, int y) {
+            Uint8 r, g, b;
+            SDL_GetRGB(static_cast<Uint32*>(screen->pixels)[y * screen->pitch / 4 + x], screen->format, &r, &g, &b);
+            return std::array<int, 3>{r, g, b};
+        };
+        EXPECT_EQ(at(40, 20), (std::array<int, 3>{200, 30, 10})) << "the frame in the middle";
+        EXPECT_EQ(at(5, 20), (std::array<int, 3>{0, 0, 0})) << "a bar beside it";
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unsetenv("SDL_VIDEODRIVER");
+}
+
 // Columns [first, last] holding any visible pixel in rows [top, bottom).
 std::pair<int, int> inkColumns(const Image& image, int top, int bottom) {
     int first = image.width, last = -1;

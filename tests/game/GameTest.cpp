@@ -36,7 +36,8 @@ void GameTest::startHost(const LaunchOptions& options) {
 }
 
 void GameTest::launchGame() {
-    nativeEntry();
+    // The library is loaded once a process: a second launch in one test reuses its application object.
+    if (!eng::Application::instance()) nativeEntry();
     ASSERT_TRUE(host->launch()) << host->error();
 }
 

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/backends/sdl/ImageDecode.h"
 
 namespace eng {
 
@@ -258,12 +257,9 @@ bool GlGraphics::createPipeline() {
 std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const std::string& name, std::string& why) {
     GLint maxSide = 0;
     if (gl_) gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    SDL_Surface* rgba = decodeImage(path, maxSide, why);
-    if (!rgba) return nullptr;
-    std::shared_ptr<Texture> texture;
-    if (rgba->pitch == rgba->w * 4) texture = makeTexture(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, name);
-    SDL_FreeSurface(rgba);
-    return texture;
+    return decodeTexture(path, maxSide, why, [&](const uint8_t* rgba, int pitch, int w, int h) {
+        return pitch == w * 4 ? makeTexture(rgba, w, h, name) : nullptr;
+    });
 }
 
 std::shared_ptr<Texture> GlGraphics::createTexture(const Image& image) {
