@@ -14,26 +14,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/backends/sdl/DeviceSize.h"
+
 namespace {
-
-constexpr int kMaxFrameSide = 8192;
-
-std::optional<eng::Size> parseDevice(const std::string& value) {
-    if (value == "phone") return eng::Size(1080, 1920);
-    if (value == "tablet") return eng::Size(1536, 2048);
-    if (value == "tall") return eng::Size(1080, 2160);
-    size_t x = value.find('x');
-    if (x == std::string::npos) return std::nullopt;
-    int w = 0, h = 0;
-    const char* begin = value.data();
-    const char* end = begin + value.size();
-    auto [wEnd, wErr] = std::from_chars(begin, begin + x, w);
-    auto [hEnd, hErr] = std::from_chars(begin + x + 1, end, h);
-    if (wErr != std::errc() || hErr != std::errc() || wEnd != begin + x || hEnd != end || x == 0 ||
-        x + 1 == value.size() || w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide)
-        return std::nullopt;
-    return eng::Size(static_cast<float>(w), static_cast<float>(h));
-}
 
 eng::Language systemLanguage() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -94,7 +77,7 @@ bool nonEmpty(const char* flag, const std::string& value, std::string& error) {
 const FlagRow kFlags[] = {
     {"--device", true,
      [](const std::string& value, DesktopConfig&, Given& given, std::string& error) {
-         given.device = parseDevice(value);
+         given.device = eng::parseDeviceSize(value);
          if (!given.device)
              error = "--device wants WxH (1 to 8192 pixels a side), phone, tablet or tall, not \"" + value + "\"";
          return given.device.has_value();

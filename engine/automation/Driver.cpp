@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/automation/Dump.h"
+#include "engine/base/NumberText.h"
 #include "engine/base/OutputFile.h"
 #include "engine/director/Director.h"
 
@@ -29,8 +30,7 @@ std::vector<std::string> tokens(const std::string& line) {
 
 bool parseNumber(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+    return readDecimal(text.data(), end, out) && std::isfinite(out);
 }
 
 bool parseCount(const std::string& text, long long& out) {

@@ -1,9 +1,10 @@
 // JSON values: construction, compact dump and a strict, non-throwing parser.
 #include "engine/base/Json.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include "engine/base/NumberText.h"
 
 namespace eng {
 
@@ -13,10 +14,7 @@ Json::Json(long long v) : type_(Type::Number), number_(static_cast<double>(v)) {
 Json::Json(double v) : type_(Type::Number), number_(v) {}
 // A float keeps its shortest decimal form, so 0.1f dumps as 0.1 and not as 0.100000001.
 Json::Json(float v) : type_(Type::Number) {
-    char buf[32];
-    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    *end = 0;
-    number_ = std::strtod(buf, nullptr);
+    number_ = shortestFloat(v);
 }
 Json::Json(const char* v) : type_(Type::String), string_(v) {}
 Json::Json(std::string v) : type_(Type::String), string_(std::move(v)) {}
@@ -112,9 +110,7 @@ void dumpNumber(double v, std::string& out) {
         out += "null";
         return;
     }
-    char buf[40];
-    auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr;
-    out.append(buf, end);
+    out += fifteenDigits(v);
 }
 
 void dumpValue(const Json& j, std::string& out) {
@@ -324,8 +320,7 @@ private:
             if (!digits()) return false;
         }
         double v = 0;
-        auto result = std::from_chars(s_.data() + start, s_.data() + pos_, v);
-        if (result.ec != std::errc() || !std::isfinite(v)) return false;
+        if (!readDecimal(s_.data() + start, s_.data() + pos_, v) || !std::isfinite(v)) return false;
         out = Json(v);
         return true;
     }

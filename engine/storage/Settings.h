@@ -7,6 +7,7 @@
 // belong to the readers.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -39,6 +40,9 @@ public:
     bool flush();
 
     const std::map<std::string, Value>& values() const { return values_; }
+    // Called after each flush that reached the folder (a host whose storage needs a further step,
+    // such as a browser's, takes it there).
+    void setFlushed(std::function<void()> flushed) { flushed_ = std::move(flushed); }
 
 private:
     void set(const std::string& key, Value value);
@@ -47,6 +51,8 @@ private:
     std::map<std::string, Value> values_;
     // The file in the folder is one we loaded or wrote: it may become the backup.
     bool fileIsGood_ = false;
+    std::string goodText_;  // what that file holds
+    std::function<void()> flushed_;
 };
 
 }  // namespace eng

@@ -91,7 +91,8 @@ def source_job(src_dir, rel, rule):
 
 
 def declared_inputs(script):
-    """The INPUTS list literal at the top level of a generator."""
+    """The INPUTS list literal at the top level of a generator: globs under the source folder, and
+    "$NAME" for a file the environment variable NAME names (the game's exported tables)."""
     with open(script, encoding="utf-8") as f:
         tree = ast.parse(f.read(), script)
     for node in tree.body:
@@ -119,7 +120,10 @@ def generator_job(src_dir, script, tools_dir):
     inputs, error = [script], ""
     try:
         for pattern in declared_inputs(script):
-            inputs += sorted(glob.glob(os.path.join(src_dir, pattern), recursive=True))
+            if pattern.startswith("$"):
+                inputs.append(os.path.abspath(os.environ.get(pattern[1:], "")))
+            else:
+                inputs += sorted(glob.glob(os.path.join(src_dir, pattern), recursive=True))
     except (SyntaxError, ValueError) as err:
         error = "%s: %s" % (name, err)
     inputs += generator_code(tools_dir)

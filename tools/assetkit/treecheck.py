@@ -37,24 +37,6 @@ def read_manifest(path):
     return entries
 
 
-def read_placements(path):
-    """{stage folder: {"outline": (picture, x, y), "result": ..., "parts": [...]}}."""
-    stages = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            words = line.split("#", 1)[0].split()
-            if not words:
-                continue
-            picture, role, x, y = words
-            stage = stages.setdefault(picture.split("/")[0], {"parts": []})
-            place = (picture, float(x), float(y))
-            if role == "part":
-                stage["parts"].append(place)
-            else:
-                stage[role] = place
-    return stages
-
-
 def mark(path):
     st = os.stat(path)
     return [st.st_size, st.st_mtime_ns]
@@ -138,7 +120,8 @@ def silhouette_problems(tree, stage, sizes):
 
 def check_tree(tree, manifest, placements=None, allow_missing_pictures=False, cache=None,
                limit=TREE_LIMIT):
-    """Checks tree; cache (a dict, updated) remembers files and stages that passed."""
+    """Checks tree; placements are where the story stages draw their pictures (as
+    gametables.placements gives them); cache (a dict, updated) remembers files and stages that passed."""
     cache = {} if cache is None else cache
     report = Report()
     entries = read_manifest(manifest)
@@ -178,7 +161,7 @@ def check_tree(tree, manifest, placements=None, allow_missing_pictures=False, ca
                 if problem:
                     report.errors.append(problem)
     if placements:
-        report.errors += check_stages(tree, read_placements(placements), sizes, cache)
+        report.errors += check_stages(tree, placements, sizes, cache)
     report.total_bytes, report.sound_bytes = tree_bytes(tree)
     if report.total_bytes > limit:
         report.errors.append("the tree holds %d bytes, more than its limit of %d"

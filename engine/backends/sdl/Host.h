@@ -63,6 +63,11 @@ public:
     int runScript(const std::string& path);
     // The windowed real-time loop, until the window closes; returns the exit status.
     int runWindow();
+    // One pass of a windowed loop driven from outside (a browser's animation frames): `elapsed` real
+    // seconds go through the fixed 1/60 s accumulator, whose remainder carries over to the next pass,
+    // then the frame is drawn and shown. Events are the caller's to pump. Returns the steps taken.
+    int advanceWindow(double elapsed);
+    void pumpEvents();
     bool quitRequested() const { return quit_; }
 
     Json tree() const;
@@ -89,9 +94,12 @@ private:
     bool openVideo();
     void shutdown();
     void step();
-    void pumpEvents();
     void handleEvent(const SDL_Event& event);
     Vec2 windowToFrame(float x, float y) const;
+    // Presents the frame, never sooner than the display shows frames: vsync, or a 1/60 s deadline.
+    void presentPaced();
+    // Real time through the fixed 1/60 s accumulator; returns the steps taken.
+    int stepWindow(double elapsed);
     int fingerId(SDL_FingerID finger);
 
     HostOptions options_;
@@ -102,9 +110,14 @@ private:
     bool quit_ = false;
     bool mouseDown_ = false;
     unsigned long long frames_ = 0;
+    double pending_ = 0;  // real time not yet stepped (windowed)
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<FrameGraphics> graphics_;
+    bool vsync_ = false;        // presents wait for the display
+    int fastPresents_ = 0;      // presents in a row that came sooner than the display allows
+    uint64_t lastShown_ = 0;    // performance-counter time of the last frame shown
+    uint64_t nextPresent_ = 0;  // when the loop paces itself: the time of the next present
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;

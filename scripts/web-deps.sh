@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the browser build's libraries for WebAssembly from Debian's source packages, once, into
+# build/web-deps/prefix: SDL2 (no threads), freetype, harfbuzz, SDL2_image (stb loaders), SDL2_mixer
+# (its own MP3 and Ogg decoders) and SDL2_ttf. Each library has a stamp; a built one is not rebuilt.
+# Nothing but Debian's archive is used (Emscripten's ports would download, so none is asked for).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD/build/web-deps"
+src="$root/src" prefix="$root/prefix"
+mkdir -p "$src" "$prefix"
+jobs=4
+
+# A source package unpacked once; echoes its folder.
+source_dir() {
+  local package=$1 dir
+  dir=$(find "$src" -maxdepth 1 -type d -name "$2-[0-9]*" | head -n1)
+  if [ -z "$dir" ]; then
+    (cd "$src" && apt-get source -qq "$package" >/dev/null 2>&1) || { echo "apt-get source $package failed" >&2; return 1; }
+    dir=$(find "$src" -maxdepth 1 -type d -name "$2-[0-9]*" | head -n1)
+  fi
+  echo "$dir"
+}
+
+# build NAME PACKAGE DIRPREFIX [cmake options...]
+build() {
+  local name=$1 package=$2 dirprefix=$3
+  shift 3
+  [ -f "$root/$name.done" ] && return 0
+  local dir
+  dir=$(source_dir "$package" "$dirprefix")
+  echo "web deps: building $name"
+  local started=$SECONDS
+  emcmake cmake -S "$dir" -B "$root/build/$name" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@" >"$root/$name.log" 2>&1 &&
+    cmake --build "$root/build/$name" -j"$jobs" >>"$root/$name.log" 2>&1 &&
+    cmake --install "$root/build/$name" >>"$root/$name.log" 2>&1 ||
+    { echo "web deps: $name failed, see $root/$name.log" >&2; tail -n 20 "$root/$name.log" >&2; return 1; }
+  echo "web deps: $name built in $((SECONDS - started)) s"
+  touch "$root/$name.done"
+}
+
+build sdl2 libsdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_THREADS=OFF -DSDL_TEST=OFF
+build freetype freetype freetype -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
+  -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
+build harfbuzz harfbuzz harfbuzz -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF \
+  -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF
+# Debian's SDL2_image source may lack stb_image.h; libstb-dev provides it.
+build sdl2_image libsdl2-image libsdl2-image -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF \
+  -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF \
+  -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_JPG_SAVE=OFF \
+  -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF \
+  -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
+  -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
+  -DCMAKE_C_FLAGS="-I/usr/include/stb"
+build sdl2_mixer libsdl2-mixer libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
+  -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
+  -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
+build sdl2_ttf libsdl2-ttf libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=ON

@@ -1,0 +1,253 @@
+// The web build in Debian's chromium, headless: the intro and its hand-over, touches (skip, the story
+// door, a part dragged onto its place, two fingers), options kept across a reload, the offline copy,
+// the background of a hidden tab, the sound unlock, and the same picture and event log as the
+// desktop host at the same moment.
+import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
+import {mkdtempSync, readFileSync, writeFileSync, rmSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+import {after, before, test} from "node:test";
+import * as h from "./harness.mjs";
+
+let browser, server, base;
+
+before(async () => {
+  assert.ok(h.SITE, "BRASSLO_WEB_SITE names the built page");
+  server = await h.startServer();
+  base = `http://127.0.0.1:${server.port}/`;
+  browser = await h.launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// Each case in its own profile: its own storage, service worker and cache.
+async function game(query, options) {
+  const context = await browser.createBrowserContext();
+  const page = await h.openGame(context, base + query, options);
+  return {context, page};
+}
+
+const SKIP = [880, 303];
+const START = [540, 960];
+
+async function toTitle(page) {
+  await h.tap(page, SKIP);
+  return h.waitFor(page, (t) => h.runningClass(t) === "Splash" && t.transition === null, "the title");
+}
+
+// From the title: start, open the door, close the first stage's tutorial.
+async function toFirstStage(page) {
+  await toTitle(page);
+  await h.tap(page, START);
+  await h.waitFor(page, (t) => h.runningClass(t) === "firstPuzzle" && t.transition === null, "stage one");
+  await h.tap(page, START);  // the door
+  await h.sleep(1500);
+  await h.tap(page, START);  // the tutorial's hand
+  await h.sleep(300);
+  return h.tree(page);
+}
+
+// The loose part whose resting box holds `at`.
+function partAt(t, [x, y]) {
+  return h.find(t, (n) => n.type === "Sprite" && n.listeners > 0 && n.image && n.image.startsWith("p1/") &&
+                          x >= n.box[0] && x <= n.box[0] + n.box[2] && y >= n.box[1] && y <= n.box[1] + n.box[3],
+                "a loose part at " + [x, y]);
+}
+
+function sameImage(t, image) {
+  return h.find(t, (n) => n.type === "Sprite" && n.image === image, image);
+}
+
+// The first part of stage one and its place (as the desktop's story run drags it).
+const PART = [895, 330];
+const PLACE = [707, 945];
+
+test("the intro shows and hands over to the title, with the desktop's event log", async () => {
+  const {context, page} = await game("?lang=en&seed=1&events=1&device=phone");
+  const first = await h.tree(page);
+  assert.equal(h.runningClass(first), "firstSplash");
+  assert.deepEqual(first.frame, [1080, 1920]);
+  await h.waitFor(page, (t) => h.runningClass(t) === "Splash", "the title", 60000);
+  const web = await h.events(page);
+  await context.close();
+
+  const dir = mkdtempSync(join(tmpdir(), "brasslo-web-"));
+  try {
+    execFileSync(h.DESKTOP, ["--headless", "--lang", "en", "--seed", "1", "--device", "phone", "--assets", h.ASSETS,
+                             "--data", dir, "--events", join(dir, "events.jsonl"), "--script", "-"],
+                 {input: "wait 18\n", stdio: ["pipe", "ignore", "ignore"]});
+    const desktop = readFileSync(join(dir, "events.jsonl"), "utf8").trim().split("\n").map((l) => JSON.parse(l));
+    const untimed = (list) => list.filter((e) => e.t <= 17.9).map(({t, ...rest}) => JSON.stringify(rest));
+    assert.deepEqual(untimed(web), untimed(desktop));
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+});
+
+test("a touch on skip leaves the intro, and a touch gives no mouse events besides", async () => {
+  const {context, page} = await game("?lang=ko&device=phone");
+  await page.evaluate(() => {
+    window.mouseEvents = 0;
+    for (const type of ["mousedown", "mouseup", "click"])
+      document.getElementById("canvas").addEventListener(type, () => ++window.mouseEvents);
+  });
+  const t = await toTitle(page);
+  assert.equal(h.runningClass(t), "Splash");
+  await h.sleep(300);
+  assert.equal(await page.evaluate(() => window.mouseEvents), 0);
+  await context.close();
+});
+
+test("in the story a touch opens the door and a dragged part is placed", async () => {
+  const {context, page} = await game("?lang=en&seed=1&device=phone");
+  const t = await toFirstStage(page);
+  const part = partAt(t, PART);
+  await h.drag(page, PART, PLACE);
+  const placed = await h.waitFor(page, (t) => sameImage(t, part.image).listeners === 0, "the part placed", 5000);
+  const [x, y] = h.centre(sameImage(placed, part.image));
+  assert.ok(Math.hypot(x - PLACE[0], y - PLACE[1]) < 60, `placed at ${x},${y}`);
+  await context.close();
+});
+
+test("a second finger on a held part is harmless", async () => {
+  const {context, page} = await game("?lang=en&seed=1&device=phone");
+  const t = await toFirstStage(page);
+  const part = partAt(t, PART);
+  const others = h.nodes(t).filter((n) => n.type === "Sprite" && n.listeners > 0 && n.image !== part.image);
+  await h.touch(page, "touchStart", [[0, PART]]);
+  await h.sleep(50);
+  await h.touch(page, "touchStart", [[0, PART], [1, PART]]);
+  for (let i = 1; i <= 20; ++i) {
+    await h.sleep(16);
+    const f0 = [PART[0] + (PLACE[0] - PART[0]) * i / 20, PART[1] + (PLACE[1] - PART[1]) * i / 20];
+    await h.touch(page, "touchMove", [[0, f0], [1, [PART[0] - 10 * i, PART[1] + 20 * i]]]);
+  }
+  await h.touch(page, "touchEnd", [[1, [PART[0] - 200, PART[1] + 400]]]);
+  await h.touch(page, "touchEnd", []);
+  const after = await h.waitFor(page, (t) => sameImage(t, part.image).listeners === 0, "the part placed", 5000);
+  const [x, y] = h.centre(sameImage(after, part.image));
+  assert.ok(Math.hypot(x - PLACE[0], y - PLACE[1]) < 60, "the first finger placed it");
+  for (const other of others) assert.deepEqual(sameImage(after, other.image).position, other.position, other.image);
+  await context.close();
+});
+
+test("options switch sound and language, and a reload keeps both", async () => {
+  const {context, page} = await game("?lang=en&seed=1&device=phone");
+  assert.ok(await page.evaluate(() => window.brasslo.storage()), "storage usable");
+  let t = await toFirstStage(page);
+  await h.tap(page, h.centre(h.find(t, (n) => n.type === "Button" && n.image === "option.png", "the options button")));
+  t = await h.waitFor(page, (t) => h.runningClass(t) === "option" && t.transition === null, "the options");
+  await h.tap(page, h.centre(h.find(t, (n) => n.type === "Button" && n.image === "option/onoff_on.jpg", "sound on")));
+  await h.sleep(200);
+  await h.tap(page, h.centre(h.find(t, (n) => n.type === "Button" && n.tag === 1, "the Korean button")));
+  // The button writes and flushes in one go: the moment the store shows the value, it is flushed.
+  await page.waitForFunction(() => window.brasslo.settings().kor === true, {timeout: 5000});
+  const before = await page.evaluate(() => window.brasslo.settings());
+  assert.equal(before.sound, false);
+  assert.equal(before.kor, true);
+  await page.reload();  // at once: a finished flush must already be safe
+  await h.waitFirstFrame(page);
+  const kept = await page.evaluate(() => window.brasslo.settings());
+  assert.equal(kept.sound, false);
+  assert.equal(kept.kor, true);
+  await context.close();
+});
+
+test("an installed page plays offline", async () => {
+  const own = await h.startServer();
+  const context = await browser.createBrowserContext();
+  const url = `http://127.0.0.1:${own.port}/?lang=en&device=phone`;
+  const page = await h.openGame(context, url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 30000});
+  await own.stop();
+  await page.reload();
+  await h.waitFirstFrame(page);
+  const t = await h.tree(page);
+  assert.equal(h.runningClass(t), "firstSplash");
+  assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
+  await context.close();
+});
+
+test("a hidden tab is the background: music paused, sound asleep, and back again", async () => {
+  const {context, page} = await game("?lang=en&events=1&device=phone");
+  await toTitle(page);
+  await page.waitForFunction(() => window.brasslo.audioState() === "running", {timeout: 10000});
+  const other = await context.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.hidden && window.brasslo.audioState() === "suspended", {timeout: 5000});
+  const hidden = await h.events(page);
+  assert.ok(hidden.some((e) => e.kind === "audio" && e.op === "pauseMusic"));
+  assert.ok(hidden.some((e) => e.kind === "director" && e.op === "stopAnimation"));
+  await page.bringToFront();
+  await page.waitForFunction(() => !document.hidden && window.brasslo.audioState() === "running", {timeout: 5000});
+  const shown = (await h.events(page)).slice(hidden.length);
+  assert.ok(shown.some((e) => e.kind === "audio" && e.op === "resumeMusic"));
+  assert.ok(shown.some((e) => e.kind === "director" && e.op === "startAnimation"));
+  await context.close();
+});
+
+test("sound locked by the browser starts on the first touch", async () => {
+  const {context, page} = await game("?lang=en&device=phone");
+  // Headless chromium under automation starts audio without a gesture, so the lock is made here.
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  assert.equal(await page.evaluate(() => window.brasslo.audioState()), "suspended");
+  await h.tap(page, [540, 1500]);
+  await page.waitForFunction(() => window.brasslo.audioState() === "running", {timeout: 5000});
+  await context.close();
+});
+
+// Software WebGL and SDL's software renderer differ in edge antialiasing and texture filtering, so
+// a few pixels along edges may differ a lot and the rest a little: at most 2% of the pixels may
+// differ by more than 48 in a channel, and the mean difference must stay under 3.
+test("the page shows the desktop's picture of the same moment", async () => {
+  const {context, page} = await game("?lang=en&seed=4&device=phone");
+  await page.evaluate(() => window.brasslo.hold(true));
+  const start = Math.round((await h.tree(page)).time * 60);
+  const target = 600;  // 10 s into the intro: the monster, the Earth, stars and the skip button
+  assert.equal(await h.run(page, `frames ${target - start}`), "");
+  const web = await page.screenshot({type: "png"});
+  await context.close();
+
+  const dir = mkdtempSync(join(tmpdir(), "brasslo-shot-"));
+  try {
+    execFileSync(h.DESKTOP, ["--headless", "--lang", "en", "--seed", "4", "--device", "phone", "--assets", h.ASSETS,
+                             "--data", dir, "--script", "-"],
+                 {input: `frames ${target}\nshot ${join(dir, "desktop.png")}\n`, stdio: ["pipe", "ignore", "ignore"]});
+    const desktop = readFileSync(join(dir, "desktop.png"));
+    writeFileSync(join(dir, "web.png"), web);
+    const compare = await browser.newPage();
+    const result = await compare.evaluate(async (a, b) => {
+      const load = async (data) => {
+        const image = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const g = canvas.getContext("2d");
+        g.drawImage(image, 0, 0);
+        return {w: image.width, h: image.height, px: g.getImageData(0, 0, image.width, image.height).data};
+      };
+      const [x, y] = [await load(a), await load(b)];
+      if (x.w !== y.w || x.h !== y.h) return {size: [x.w, x.h, y.w, y.h]};
+      let far = 0, sum = 0;
+      for (let i = 0; i < x.px.length; i += 4) {
+        let worst = 0;
+        for (let c = 0; c < 3; ++c) {
+          const d = Math.abs(x.px[i + c] - y.px[i + c]);
+          sum += d;
+          worst = Math.max(worst, d);
+        }
+        if (worst > 48) ++far;
+      }
+      const n = x.px.length / 4;
+      return {far: far / n, mean: sum / (3 * n)};
+    }, web.toString("base64"), desktop.toString("base64"));
+    await compare.close();
+    assert.equal(result.size, undefined, "same size: " + result.size);
+    assert.ok(result.far <= 0.02 && result.mean < 3, JSON.stringify(result));
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+});

@@ -1,0 +1,140 @@
+// What the browser tests share: the built page served on a loopback port, Debian's chromium driven
+// headless (never a downloaded browser), touches in the game's design units, and lookups in the
+// scene tree the page exposes as window.brasslo.tree().
+import {execFileSync} from "node:child_process";
+import puppeteer from "puppeteer-core";
+import {serve} from "./server.mjs";
+
+export const SITE = process.env.BRASSLO_WEB_SITE;
+export const DESKTOP = process.env.BRASSLO_DESKTOP;
+export const ASSETS = process.env.BRASSLO_ASSETS;
+
+export function chromiumPath() {
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", "command -v " + name]).toString().trim();
+    } catch {}
+  }
+  throw new Error("no chromium on PATH");
+}
+
+export async function startServer(port = 0) {
+  const server = await serve(SITE, port);
+  return {server, port: server.address().port, stop: () => new Promise((resolve) => {
+    server.closeAllConnections();
+    server.close(resolve);
+  })};
+}
+
+export async function launch() {
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
+  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args});
+}
+
+// A page at 540 x 960 CSS pixels and pixel ratio 2, so ?device=phone fills the canvas exactly.
+export async function openGame(browser, url, {width = 540, height = 960, scale = 2} = {}) {
+  const page = await browser.newPage();
+  page.consoleLines = [];
+  page.on("console", (m) => page.consoleLines.push(m.text()));
+  page.on("pageerror", (e) => page.consoleLines.push("pageerror: " + e.message));
+  await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: true, isMobile: true});
+  await page.goto(url);
+  await waitFirstFrame(page);
+  page.cdp = await page.target().createCDPSession();
+  return page;
+}
+
+export async function waitFirstFrame(page) {
+  await page.waitForFunction(() => window.brasslo && window.brasslo.firstFrame() !== null, {timeout: 60000});
+}
+
+export const tree = (page) => page.evaluate(() => window.brasslo.tree());
+export const events = (page) => page.evaluate(() => window.brasslo.events());
+export const run = (page, commands) => page.evaluate((c) => window.brasslo.run(c), commands);
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The class of the running scene's layer.
+export function runningClass(t) {
+  const scene = t.scenes[t.scenes.length - 1];
+  return scene && scene.children.length ? scene.children[0].class : null;
+}
+
+export async function waitFor(page, predicate, what, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const t = await tree(page);
+    if (predicate(t)) return t;
+    if (Date.now() > end) throw new Error("timed out waiting for " + what + "; running: " + runningClass(t));
+    await sleep(100);
+  }
+}
+
+// Every node of the running scene, depth first.
+export function nodes(t) {
+  const out = [];
+  const walk = (n) => {
+    out.push(n);
+    n.children.forEach(walk);
+  };
+  walk(t.scenes[t.scenes.length - 1]);
+  return out;
+}
+
+export function find(t, predicate, what) {
+  const node = nodes(t).find(predicate);
+  if (!node) throw new Error("no node " + what);
+  return node;
+}
+
+export const centre = (node) => [node.box[0] + node.box[2] / 2, node.box[1] + node.box[3] / 2];
+
+// Design units (origin bottom-left) to CSS pixels of the page, through the view's show-all scale and
+// the letterbox of the frame in the canvas.
+export async function toPage(page, t, [x, y]) {
+  const rect = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height, window.devicePixelRatio];
+  });
+  const [left, top, cw, ch, ratio] = rect;
+  const [fw, fh] = t.frame, [dw, dh] = t.design;
+  const k = Math.min(cw * ratio / fw, ch * ratio / fh);
+  const ox = (cw * ratio - fw * k) / 2, oy = (ch * ratio - fh * k) / 2;
+  let fx, fy;
+  if (t.policy === "exact-fit") {
+    fx = x * fw / dw;
+    fy = fh - y * fh / dh;
+  } else {
+    const s = Math.min(fw / dw, fh / dh);
+    fx = (fw - dw * s) / 2 + x * s;
+    fy = fh - ((fh - dh * s) / 2 + y * s);
+  }
+  return [left + (ox + fx * k) / ratio, top + (oy + fy * k) / ratio];
+}
+
+// Touch events through the browser's own input path. `points` are [id, [x, y]] in design units.
+export async function touch(page, type, points) {
+  const t = await tree(page);
+  const touchPoints = [];
+  for (const [id, at] of points) {
+    const [x, y] = await toPage(page, t, at);
+    touchPoints.push({x, y, id});
+  }
+  await page.cdp.send("Input.dispatchTouchEvent", {type, touchPoints});
+}
+
+export async function tap(page, at) {
+  await touch(page, "touchStart", [[0, at]]);
+  await sleep(50);
+  await touch(page, "touchEnd", []);
+}
+
+// A finger from `from` to `to` in `steps` moves, one every animation frame or so.
+export async function drag(page, from, to, steps = 20) {
+  await touch(page, "touchStart", [[0, from]]);
+  for (let i = 1; i <= steps; ++i) {
+    await sleep(16);
+    await touch(page, "touchMove", [[0, [from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps]]]);
+  }
+  await touch(page, "touchEnd", []);
+}

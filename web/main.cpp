@@ -1,0 +1,138 @@
+// brasslo in a browser: the same application object and game as on the desktop, driven by the
+// page's animation frames. The page (web/shell/) hands over the query, the viewport and whether its
+// storage can be used; the game's frame is chosen once from them and kept until the next launch
+// (the game picks its layout at launch, as on a device), while the canvas follows the page's size
+// and shows the frame letterboxed in it.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/NativeEntry.h"
+#include "engine/automation/EventLog.h"
+#include "engine/backends/sdl/Host.h"
+#include "engine/storage/Settings.h"
+#include "web/PageBridge.h"
+#include "web/WebOptions.h"
+
+// web/sdl_helpers.js: links in the helpers SDL2's JavaScript calls.
+extern "C" void brasslo_sdl_helpers();
+
+namespace {
+
+eng::Host* g_host = nullptr;
+double g_last = 0;
+bool g_shown = false;
+std::string g_answer;  // the last text handed to the page, alive until the next call
+
+void frame() {
+    g_host->pumpEvents();
+    const double now = emscripten_get_now();
+    const double elapsed = (now - g_last) / 1000;
+    g_last = now;
+    g_host->advanceWindow(elapsed);
+    if (!g_shown) {
+        g_shown = true;
+        EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame());
+    }
+}
+
+// A hidden tab (or a phone's home button) is the background; showing it again, the foreground.
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (event->hidden) {
+        g_host->enterBackground();
+    } else {
+        g_host->enterForeground();
+        g_last = emscripten_get_now();
+    }
+    return EM_FALSE;
+}
+
+const char* answer(std::string text) {
+    g_answer = std::move(text);
+    return g_answer.c_str();
+}
+
+}  // namespace
+
+// The page's test hooks: the same JSON as the desktop's `tree` and `settings` files and event log.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* brasslo_tree() {
+    return answer(g_host ? g_host->tree().dump() : "null");
+}
+
+EMSCRIPTEN_KEEPALIVE const char* brasslo_settings() {
+    return answer(g_host ? g_host->settings().dump() : "null");
+}
+
+// Automation commands as on the desktop (`wait`, `tap`, ...), run at once; "" or the error.
+EMSCRIPTEN_KEEPALIVE const char* brasslo_run(const char* commands) {
+    if (!g_host) return "the game has not started";
+    return answer(g_host->run(commands) ? "" : g_host->error());
+}
+
+// Stops (1) or restarts (0) the animation-frame loop, so a test can hold a moment still.
+EMSCRIPTEN_KEEPALIVE void brasslo_hold(int hold) {
+    if (hold) {
+        emscripten_pause_main_loop();
+    } else {
+        g_last = emscripten_get_now();
+        emscripten_resume_main_loop();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* brasslo_events() {
+    eng::Json events = eng::Json::array();
+    for (const eng::Json& event : eng::EventLog::instance().captured()) events.push(event);
+    return answer(events.dump());
+}
+
+}  // extern "C"
+
+// Arguments from the page: query, viewport width and height (CSS pixels), pixel ratio, the
+// browser's language tag, and "1" when the settings folder is backed by the page's storage.
+int main(int argc, char** argv) {
+    if (argc < 7) {
+        std::fprintf(stderr, "brasslo: the page passed %d arguments, not 6\n", argc - 1);
+        return 1;
+    }
+    brasslo_sdl_helpers();
+    WebOptions web = parseQuery(argv[1]);
+    for (const std::string& problem : web.problems) std::fprintf(stderr, "brasslo: %s\n", problem.c_str());
+
+    eng::HostOptions options;
+    options.frameSize = chooseFrame(web.device, std::atof(argv[2]), std::atof(argv[3]), std::atof(argv[4]));
+    options.language = web.language.value_or(languageFromTag(argv[5]));
+    options.seed = web.seed.value_or(
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    options.dataDir = std::string(argv[6]) == "1" ? "/data" : "";
+    options.assetsDir = "/assets";
+    options.systemFont = "/fonts/system.ttf";
+    options.headless = false;
+    options.captureEvents = web.events;
+    static PageBridge bridge;
+    options.hostBridge = &bridge;
+
+    static eng::Host host(options);
+    g_host = &host;
+    if (!host.start()) {
+        std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        EM_ASM(if (Module.onFailure) Module.onFailure(UTF8ToString($0)), host.error().c_str());
+        return 1;
+    }
+    // A flush reaches the folder in memory; the page then copies it into its storage.
+    eng::Settings::instance().setFlushed([] { EM_ASM(if (Module.syncSettings) Module.syncSettings()); });
+    nativeEntry();
+    if (!host.launch()) {
+        std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        return 1;
+    }
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
+    g_last = emscripten_get_now();
+    emscripten_set_main_loop(frame, 0, 1);
+    return 0;
+}

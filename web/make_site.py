@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Assembles the page: the shell files, the game's files, the icons drawn from the robot hero's head,
+and the service worker with the list of every file and a version made from their contents.
+
+Usage: make_site.py --shell DIR --hero SVG --out DIR GAMEFILE...
+"""
+import argparse
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+ICON_SIZES = (192, 512)
+
+
+def icon_svg(hero_path):
+    """The hero's head on a round yellow tile, inside the middle 80% that a maskable icon keeps."""
+    with open(hero_path, encoding="utf-8") as f:
+        hero = f.read()
+    defs = re.search(r"<defs>.*?</defs>", hero, re.S).group(0)
+    start = hero.index('<g id="head">')
+    depth, pos = 0, start
+    for match in re.finditer(r"<g\b|</g>", hero[start:]):
+        depth += 1 if match.group(0) == "<g" else -1
+        if depth == 0:
+            pos = start + match.end()
+            break
+    head = hero[start:pos]
+    # The head spans about x 140..500 and y 24..330 in the hero's drawing, centred near (320, 180).
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">'
+            + defs + '<rect width="512" height="512" fill="#3a3158"/>'
+            '<circle cx="256" cy="256" r="205" fill="#ffcd3c"/>'
+            '<g transform="translate(256 262) scale(0.95) translate(-320 -180)">' + head + "</g></svg>")
+
+
+def copy_if_changed(src, dst):
+    if os.path.exists(dst) and os.path.getsize(dst) == os.path.getsize(src) and \
+            os.path.getmtime(dst) >= os.path.getmtime(src):
+        return
+    shutil.copyfile(src, dst)
+
+
+def digest(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--hero", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("files", nargs="+")
+    args = parser.parse_args(argv)
+    os.makedirs(args.out, exist_ok=True)
+
+    names = []
+    for path in args.files:
+        copy_if_changed(path, os.path.join(args.out, os.path.basename(path)))
+        names.append(os.path.basename(path))
+    for name in sorted(os.listdir(args.shell)):
+        if name != "sw.js":
+            copy_if_changed(os.path.join(args.shell, name), os.path.join(args.out, name))
+            names.append(name)
+
+    svg = icon_svg(args.hero)
+    svg_path = os.path.join(args.out, "icon.svg")
+    if not os.path.exists(svg_path) or open(svg_path, encoding="utf-8").read() != svg:
+        with open(svg_path, "w", encoding="utf-8") as f:
+            f.write(svg)
+        for size in ICON_SIZES:
+            subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), svg_path,
+                            "-o", os.path.join(args.out, "icon-%d.png" % size)], check=True)
+    names += ["icon-%d.png" % size for size in ICON_SIZES]
+
+    version = hashlib.sha256()
+    for name in sorted(names):
+        version.update(name.encode() + b"\0" + digest(os.path.join(args.out, name)).encode())
+    with open(os.path.join(args.shell, "sw.js"), encoding="utf-8") as f:
+        worker = f.read()
+    worker = worker.replace("@VERSION@", "brasslo-" + version.hexdigest()[:16])
+    worker = worker.replace("@FILES@", json.dumps(["./"] + sorted(names)))
+    with open(os.path.join(args.out, "sw.js"), "w", encoding="utf-8") as f:
+        f.write(worker)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,196 @@
+// The page around the game: checks for WebGL, gives the game its settings folder in the browser's
+// storage, unlocks sound on the first touch or click, turns the host calls into logged events,
+// installs the offline copy and exposes window.brasslo for tests.
+"use strict";
+
+(function () {
+  const canvas = document.getElementById("canvas");
+  const message = document.getElementById("message");
+  const korean = (navigator.language || "").toLowerCase().startsWith("ko");
+
+  function show(text) {
+    message.textContent = text;
+    message.hidden = false;
+    canvas.hidden = true;
+  }
+
+  function hasWebGL() {
+    try {
+      const probe = document.createElement("canvas");
+      return !!(window.WebGLRenderingContext && (probe.getContext("webgl") || probe.getContext("experimental-webgl")));
+    } catch (e) {
+      return false;
+    }
+  }
+
+  if (!hasWebGL()) {
+    show(korean ? "이 브라우저에서는 WebGL을 쓸 수 없어 게임을 보여 줄 수 없어요. WebGL을 켜거나 다른 브라우저로 열어 주세요."
+                : "This browser cannot show the game: WebGL is not available. Turn WebGL on or open the page in another browser.");
+    console.error("brasslo: no WebGL, the game does not start");
+    return;
+  }
+
+  // Settings live in /data, a folder backed by IndexedDB. Copying it there is asynchronous, so a
+  // reload right after a flush could miss the copy: each flush therefore also leaves the folder's
+  // files in a journal in localStorage, which is written at once and dropped when IndexedDB has
+  // them. A start finds a journal only when the last copy did not finish, and puts it back.
+  const JOURNAL = "brasslo-settings-journal";
+  let storage = "0";
+  let storageWarned = false;
+  let syncing = false, syncAgain = false;
+  const synced = [];  // resolvers waiting for every copy so far to finish
+  function storageProblem(why) {
+    if (storageWarned) return;
+    storageWarned = true;
+    console.warn("brasslo: the browser's storage cannot be used (" + why + "); settings stay in memory for this visit");
+  }
+  function writeJournal() {
+    try {
+      const files = {};
+      for (const name of FS.readdir("/data")) {
+        if (FS.isFile(FS.stat("/data/" + name).mode)) files[name] = FS.readFile("/data/" + name, {encoding: "utf8"});
+      }
+      localStorage.setItem(JOURNAL, JSON.stringify(files));
+    } catch (e) {}  // no localStorage: IndexedDB alone
+  }
+  function restoreJournal() {
+    let files = null;
+    try {
+      files = JSON.parse(localStorage.getItem(JOURNAL) || "null");
+    } catch (e) {}
+    if (!files || typeof files !== "object") return false;
+    for (const [name, text] of Object.entries(files)) {
+      if (typeof text === "string" && /^[\w.-]+$/.test(name)) FS.writeFile("/data/" + name, text);
+    }
+    return true;
+  }
+  function syncSettings() {
+    if (storage !== "1") return;
+    writeJournal();
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) storageProblem(err.message || String(err));
+      if (syncAgain) {
+        syncAgain = false;
+        syncSettings();
+        return;
+      }
+      if (!err) {
+        try {
+          localStorage.removeItem(JOURNAL);
+        } catch (e) {}
+      }
+      synced.splice(0).forEach((resolve) => resolve());
+    });
+  }
+
+  function mountSettings() {
+    try {
+      if (typeof indexedDB === "undefined") throw new Error("no IndexedDB");
+      FS.mkdir("/data");
+      FS.mount(IDBFS, {}, "/data");
+    } catch (e) {
+      storageProblem(e.message || String(e));
+      Module.arguments.push(storage);
+      return;
+    }
+    addRunDependency("settings");
+    FS.syncfs(true, (err) => {
+      if (err) {
+        storageProblem(err.message || String(err));
+      } else {
+        storage = "1";
+        if (restoreJournal()) syncSettings();
+      }
+      Module.arguments.push(storage);
+      removeRunDependency("settings");
+    });
+  }
+
+  let firstFrame = null;
+  window.Module = {
+    canvas: canvas,
+    arguments: [location.search, String(window.innerWidth), String(window.innerHeight),
+                String(window.devicePixelRatio || 1), navigator.language || ""],
+    preRun: [mountSettings],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    syncSettings: syncSettings,
+    onFirstFrame: () => {
+      firstFrame = performance.now();
+      document.dispatchEvent(new CustomEvent("brasslo-first-frame"));
+    },
+    onFailure: (why) => show((korean ? "게임을 시작할 수 없어요: " : "The game cannot start: ") + why),
+  };
+
+  // Browsers keep sound locked until a gesture; touchend, pointerup and keys count as one.
+  function audioContext() {
+    return Module.SDL2 && Module.SDL2.audioContext;
+  }
+  let hiddenWhileRunning = false;
+  function unlockAudio() {
+    const context = audioContext();
+    if (context && context.state === "suspended" && !document.hidden) context.resume();
+  }
+  for (const type of ["touchend", "pointerup", "keydown"]) document.addEventListener(type, unlockAudio, true);
+  // A hidden page is the game's background: its music pauses there, and the sound device sleeps.
+  document.addEventListener("visibilitychange", () => {
+    const context = audioContext();
+    if (!context) return;
+    if (document.hidden) {
+      hiddenWhileRunning = context.state === "running";
+      if (hiddenWhileRunning) context.suspend();
+    } else if (hiddenWhileRunning) {
+      context.resume();
+    }
+  });
+
+  // The host calls of the Android app's Java part arrive here; this page only logs them.
+  window.addEventListener("showInterstitial", () => console.log("brasslo: host call showInterstitial"));
+  window.addEventListener("requestSceneEventFirebase",
+                          (e) => console.log("brasslo: host call requestSceneEventFirebase " + e.detail.args[0]));
+
+  for (const type of ["contextmenu", "dblclick", "gesturestart"]) canvas.addEventListener(type, (e) => e.preventDefault());
+
+  function call(name) {
+    if (!Module["_brasslo_" + name]) return null;
+    return JSON.parse(UTF8ToString(Module["_brasslo_" + name]()));
+  }
+  window.brasslo = {
+    tree: () => call("tree"),
+    settings: () => call("settings"),
+    events: () => call("events"),
+    // Automation commands of the desktop's --script, run at once ("" or the error).
+    run: (commands) => {
+      const text = lengthBytesUTF8(commands) + 1, at = _malloc(text);
+      stringToUTF8(commands, at, text);
+      const error = UTF8ToString(Module._brasslo_run(at));
+      _free(at);
+      return error;
+    },
+    hold: (on) => Module._brasslo_hold(on ? 1 : 0),
+    // Resolves once every settings flush so far is in IndexedDB.
+    settingsSaved: () => new Promise((resolve) => (syncing ? synced.push(resolve) : resolve())),
+    firstFrame: () => firstFrame,
+    audioState: () => (audioContext() ? audioContext().state : "none"),
+    storage: () => storage === "1",
+  };
+
+  if ("serviceWorker" in navigator) {
+    window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(
+      (e) => console.warn("brasslo: no offline copy: " + e.message)));
+  }
+
+  // The packed asset tree first (it registers its own run dependency), then the game.
+  for (const src of ["brasslo.data.js", "brasslo.js"]) {
+    const script = document.createElement("script");
+    script.src = src;
+    script.async = false;
+    document.body.appendChild(script);
+  }
+})();
