@@ -1,13 +1,12 @@
 // SDL renderer implementation of the graphics device: one SDL_RenderGeometryRaw call per batch.
 #include "engine/backends/sdl/SdlGraphics.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
+#include "engine/backends/sdl/AssetStream.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -39,10 +38,7 @@ SdlGraphics::~SdlGraphics() {
 }
 
 std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name) {
-    SDL_Surface* decoded = IMG_Load(path.c_str());
-    if (!decoded) return nullptr;
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
+    SDL_Surface* surface = loadRgbaSurface(path);
     if (!surface) return nullptr;
     std::shared_ptr<Texture> texture;
     if (SDL_LockSurface(surface) == 0) {

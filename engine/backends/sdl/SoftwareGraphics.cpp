@@ -1,11 +1,11 @@
 // The CPU frame: textures kept as premultiplied words, triangles handed to the span rasteriser.
 #include "engine/backends/sdl/SoftwareGraphics.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backends/sdl/AssetStream.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -32,10 +32,7 @@ SoftwareGraphics::~SoftwareGraphics() {
 }
 
 std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name) {
-    SDL_Surface* decoded = IMG_Load(path.c_str());
-    if (!decoded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
+    SDL_Surface* rgba = loadRgbaSurface(path);
     if (!rgba) return nullptr;
     std::shared_ptr<Texture> texture;
     if (rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0) {
