@@ -298,3 +298,17 @@ test("without WebGL the page says so instead of showing a blank canvas", async (
   assert.equal(await page.$eval("#canvas", (c) => c.hidden), true);
   await context.close();
 });
+
+test("turning the page to landscape refits the canvas, keeps the frame and its touches", async () => {
+  const {context, page} = await game("?lang=en", {width: 540, height: 960, scale: 1});
+  assert.deepEqual((await h.tree(page)).frame, [540, 960], "a portrait page is the frame");
+  await page.setViewport({width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
+  await page.waitForFunction(() => {
+    const c = document.getElementById("canvas");
+    return c.width === 1280 && c.height === 720;
+  }, {timeout: 5000});
+  assert.deepEqual((await h.tree(page)).frame, [540, 960], "the frame chosen at launch stays");
+  const t = await toTitle(page);  // the skip button, found through the letterbox
+  assert.equal(h.runningClass(t), "Splash");
+  await context.close();
+});

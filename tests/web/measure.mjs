@@ -44,8 +44,17 @@ drag 360 280 668 624
 drag 190 290 414 624
 wait 4.5`;
 
+// Milliseconds a frame (one step and one drawing) costs when run back to back.
+async function frameCost(page) {
+  const start = Date.now();
+  const error = await h.run(page, "frames 30");
+  if (error) throw new Error(error);
+  return (Date.now() - start) / 30;
+}
+
 async function fps(page) {
   await page.evaluate(() => window.brasslo.hold(false));
+  await h.sleep(2000);
   return page.evaluate(() => new Promise((resolve) => {
     let frames = 0;
     const start = performance.now();
@@ -90,7 +99,7 @@ async function main() {
   transfer();
   const server = await h.startServer();
   const base = `http://127.0.0.1:${server.port}/`;
-  const browser = await h.launch();
+  const browser = await h.launch({protocolTimeout: 1800000});
   try {
     const context = await browser.createBrowserContext();
     const firsts = [];
@@ -110,19 +119,20 @@ async function main() {
       await page.evaluate(() => window.brasslo.hold(true));
       let error = await h.run(page, STORY_ONE);
       if (error) throw new Error(error);
-      report(`fps ${label}, story stage one complete with its pop-up: ${(await fps(page)).toFixed(1)}`);
+      report(`story stage one complete with its pop-up, ${label}: ${(await frameCost(page)).toFixed(1)} ms a frame back to back, ${(await fps(page)).toFixed(1)} fps in the page`);
       await c1.close();
       const c2 = await browser.createBrowserContext();
       page = await h.openGame(c2, base + `?lang=en&seed=1&device=${device}`, {scale});
       await page.evaluate(() => window.brasslo.hold(true));
       await toBigBoard(page);
       const pieces = h.nodes(await h.tree(page)).filter((n) => n.type === "Sprite" && n.listeners > 0).length;
-      report(`fps ${label}, picture 13 on Hard (${pieces} loose pieces): ${(await fps(page)).toFixed(1)}`);
+      report(`picture 13 on Hard (${pieces} loose pieces), ${label}: ${(await frameCost(page)).toFixed(1)} ms a frame back to back, ${(await fps(page)).toFixed(1)} fps in the page`);
       await c2.close();
     }
 
     const c3 = await browser.createBrowserContext();
-    const page = await h.openGame(c3, base + "?lang=en&seed=1&device=phone", {scale: 2});
+    // At 540 x 960: the textures are the same at any frame size, and the playthrough runs faster.
+    const page = await h.openGame(c3, base + "?lang=en&seed=1&device=540x960", {scale: 1});
     await page.evaluate(() => window.brasslo.hold(true));
     const script = readFileSync(new URL("../e2e/cases/story_playthrough.script", import.meta.url), "utf8")
       .split("\n").filter((l) => !/^\s*(#|tree |settings |shot )/.test(l)).join("\n");
