@@ -1,6 +1,7 @@
 // Whole-game figures, headless: launch to the first rendered frame of the intro (the host's start-up
 // and the preload of the whole sound catalogue included), the update and the software render of one
-// intro frame, and peak resident memory after the preload. The asset tree is the build's, or
+// intro frame, the software render of a title frame (each beside its plain-loop estimate), and peak
+// resident memory after the preload. The asset tree is the build's, or
 // $BRASSLO_ASSETS.
 #include <benchmark/benchmark.h>
 #include <SDL.h>
@@ -12,7 +13,10 @@
 #include <memory>
 
 #include "bench/BenchGame.h"
+#include "bench/FrameCost.h"
 #include "bench/Offscreen.h"
+#include "engine/director/Director.h"
+#include "front/Splash.h"
 
 namespace {
 
@@ -51,6 +55,17 @@ void BM_IntroFrameRender(benchmark::State& state) {
     if (!game.ok()) return state.SkipWithError("the game did not launch");
     game.frames(60 * 3);
     for (auto _ : state) game.render();
+    reportFrameCost(state, game.host());
+}
+
+// The title screen, 2 s after it was entered.
+void BM_TitleFrameRender(benchmark::State& state) {
+    Game game;
+    if (!game.ok()) return state.SkipWithError("the game did not launch");
+    eng::Director::instance().replaceScene(Splash::createScene());
+    game.frames(120);
+    for (auto _ : state) game.render();
+    reportFrameCost(state, game.host());
 }
 
 }  // namespace
@@ -58,5 +73,6 @@ void BM_IntroFrameRender(benchmark::State& state) {
 BENCHMARK(BM_LaunchToFirstIntroFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_IntroFrameUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_IntroFrameRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleFrameRender)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 
 #include "app/settingsKeys.h"
 #include "bench/BenchGame.h"
+#include "bench/FrameCost.h"
 #include "bench/Offscreen.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -75,6 +76,7 @@ void BM_HeaviestBoardRender(benchmark::State& state) {
         state.ResumeTiming();
         game->render();
     }
+    reportFrameCost(state, game->host());
 }
 
 // The chooser with its list gliding from top to bottom and back, 3 s each way.
@@ -110,6 +112,7 @@ void BM_ScrollingChooserRender(benchmark::State& state) {
         state.ResumeTiming();
         game->render();
     }
+    reportFrameCost(state, game->host());
 }
 
 // Every picture at every difficulty in turn, each completed and drawn. The texture cache keeps each

@@ -15,6 +15,7 @@
 
 #include "app/settingsKeys.h"
 #include "bench/BenchGame.h"
+#include "bench/FrameCost.h"
 #include "bench/Offscreen.h"
 #include "engine/director/Director.h"
 #include "engine/particles/ParticleSystem.h"
@@ -154,6 +155,7 @@ void BM_CompletedStageRender(benchmark::State& state) {
     if (!story.completed()) return state.SkipWithError("the stage is not in its completed state");
     for (auto _ : state) story.render();
     story.countDrawing(state);
+    reportFrameCost(state, story.host());
 }
 
 // One iteration: a fresh stage one, all six parts snapped in one frame, then the 0.4 s of bursts.

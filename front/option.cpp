@@ -155,8 +155,14 @@ void option::descLabelSetting() {
     }
 }
 
+// The music paused on entry comes back only with sound on; with sound switched off it is stopped,
+// so that nothing later (a return to the foreground) brings it back.
 void option::backBtnsListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
-    soundController().backgroundSoundResume();
+    soundController audio;
+    if (eng::Settings::instance().getBool(settingsKey::sound))
+        audio.backgroundSoundResume();
+    else
+        audio.backgroundSoundStop();
     navigation::closeOptions();
 }

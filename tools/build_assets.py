@@ -2,14 +2,16 @@
 """Builds the asset tree the game reads from the sources in assets/, then checks it against the
 manifest. Only what changed is rebuilt; see tools/README.md for the source rules.
 
-Usage: build_assets.py --out TREE [--src assets] [--stamp FILE] [--jobs N]
+Usage: build_assets.py --out TREE --tables FILE [--src assets] [--stamp FILE] [--jobs N]
                        [--allow-missing-pictures] [--no-check]
+(--tables: the game tables the build exports, <build>/game_tables.json)
 """
 import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gametables  # noqa: E402
 from assetkit import runner, treecheck  # noqa: E402
 from assetkit.programs import ToolError  # noqa: E402
 
@@ -20,6 +22,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--src", default=os.path.join(REPO, "assets"))
     parser.add_argument("--out", required=True, help="the tree to build")
+    parser.add_argument("--tables", required=True, help="the game tables the build exports")
     parser.add_argument("--stamp", help="state of the last build (default: TREE.stamp)")
     parser.add_argument("--jobs", type=int, default=None)
     parser.add_argument("--allow-missing-pictures", action="store_true",
@@ -29,6 +32,8 @@ def main(argv):
     out = os.path.abspath(args.out)
     stamp_path = args.stamp or out.rstrip(os.sep) + ".stamp"
     os.makedirs(out, exist_ok=True)
+    # The generators read the tables through the environment they inherit.
+    os.environ[gametables.ENV] = os.path.abspath(args.tables)
     try:
         result = runner.build(args.src, out, stamp_path, args.jobs)
     except ToolError as err:
@@ -45,7 +50,7 @@ def main(argv):
     stamp = runner.load_stamp(stamp_path)
     common = os.path.join(args.src, "_common")
     report = treecheck.check_tree(out, os.path.join(common, "manifest.txt"),
-                                  os.path.join(common, "placements.txt"),
+                                  gametables.placements(gametables.load(args.tables)),
                                   args.allow_missing_pictures, stamp["checked"])
     runner.save_stamp(stamp_path, stamp)
     print("\n".join(treecheck.summary(report)))

@@ -113,7 +113,6 @@ int main(int argc, char** argv) {
     options.assetsDir = "/assets";
     options.systemFont = "/fonts/system.ttf";
     options.headless = false;
-    options.highDpiWindow = true;
     options.captureEvents = web.events;
     static PageBridge bridge;
     options.hostBridge = &bridge;

@@ -10,7 +10,7 @@ namespace eng {
 Renderer::Renderer(GraphicsDevice& device) : device_(device) {}
 
 void Renderer::beginFrame(Color4B clear, const Affine& designToPixels) {
-    designToPixels_ = designToPixels;
+    designToPixels_ = output_ * designToPixels;
     vertices_.clear();
     indices_.clear();
     clips_.clear();

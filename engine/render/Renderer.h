@@ -16,6 +16,10 @@ class Renderer {
 public:
     explicit Renderer(GraphicsDevice& device);
 
+    // Where frame pixels land on the device: the identity (the default), or the frame fitted into a
+    // window's drawable area, so a window draws at its own size rather than scaling a full frame.
+    void setOutput(const Affine& frameToOutput) { output_ = frameToOutput; }
+
     // Starts a frame: clears to `clear`, sets the design-to-pixel transform of the view.
     void beginFrame(Color4B clear, const Affine& designToPixels);
     // Flushes what is pending.
@@ -45,6 +49,7 @@ private:
     void setTexture(const Texture* texture);
 
     GraphicsDevice& device_;
+    Affine output_;
     Affine designToPixels_;
     const Texture* batchTexture_ = nullptr;
     Blend blend_ = Blend::Alpha;

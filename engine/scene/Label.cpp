@@ -66,9 +66,15 @@ void Label::rebuild() {
         style.color = textColor_;
         style.outlineColor = outlineColor_;
         style.outlineWidth = outlineWidth_;
-        const Image image = p.fonts->render(text_, style, align_);
+        Image image = p.fonts->render(text_, style, align_);
+        // A missing or damaged font file must not leave the text blank: the system font stands in.
+        if (image.width <= 0 && !systemFont_ && !p.systemFontPath.empty()) {
+            logOnce("font-fallback:" + style.fontPath, "cannot render text in font " + font_ + "; using the system font");
+            style.fontPath = p.systemFontPath;
+            image = p.fonts->render(text_, style, align_);
+        }
         if (image.width > 0 && image.height > 0) texture_ = p.graphics->createTexture(image);
-        else logOnce("font:" + style.fontPath, "cannot render text in font " + font_);
+        else logOnce("font:" + style.fontPath, "cannot render text in font " + style.fontPath);
     }
     setContentSize(texture_ ? Size(float(texture_->width()), float(texture_->height())) : Size());
 }

@@ -1,7 +1,8 @@
 // A text label in a system font ("Arial" and other names resolve to the platform's system font,
 // which covers Latin and Hangul) or in a TrueType file, with colour, alignment, multi-line text and
 // an outline. Every change of text or style rasterises the text again at once, so the content size
-// is always the size of the text as drawn (outline included), in design units.
+// is always the size of the text as drawn (outline included), in design units. A TrueType file that
+// is missing or damaged is logged once and the system font draws the text instead.
 #pragma once
 
 #include <memory>

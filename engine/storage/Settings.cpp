@@ -1,11 +1,14 @@
 // The settings store: loading with fallback to the backup, and the durable atomic flush.
 #include "engine/storage/Settings.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -20,9 +23,10 @@ namespace {
 
 enum class ReadResult { Missing, Damaged, Good };
 
-// Reads and decodes one file; `why` says what is wrong when it is damaged.
+// Reads and decodes one file; `why` says what is wrong when it is damaged. Opening does not wait on
+// a special file (a named pipe would block for ever), and only a regular file is read.
 ReadResult readFile(const std::string& path, SettingsValues& out, std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
         why = std::strerror(errno);
@@ -65,21 +69,68 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// Creates or truncates `path`, writes `text` and syncs it to storage.
-bool writeSynced(const std::string& path, const std::string& text) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    ::close(fd);
-    return written;
-}
-
 bool fsyncPath(const std::string& path, int flags) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// Temporary files are named "<file>.tmp.<pid>.<n>", unique to the process that writes them, so two
+// games on one folder never write or rename each other's.
+std::string temporaryPrefix(const std::string& file) {
+    return file + ".tmp.";
+}
+
+std::string temporaryName(const std::string& file) {
+    static unsigned long counter = 0;
+    return temporaryPrefix(file) + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+// Creates a new temporary file for `file` in the same folder, never opening an existing name or
+// following a link; -1 when none can be made.
+int createTemporary(const std::string& file, std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = temporaryName(file);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// `text` in a new exclusive temporary beside `file`, synced; on failure nothing is left behind.
+bool writeTemporary(const std::string& file, const std::string& text, std::string& path) {
+    int fd = createTemporary(file, path);
+    if (fd < 0) {
+        path.clear();
+        return false;
+    }
+    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.c_str());
+        path.clear();
+    }
+    return written;
+}
+
+// Removes the temporary files left in `folder` by writers that died mid-flush (their process is gone).
+void removeStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefixes[] = {temporaryPrefix(Settings::kFileName), temporaryPrefix(Settings::kBackupName)};
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        for (const std::string& prefix : prefixes) {
+            if (name.rfind(prefix, 0) != 0) continue;
+            char* end = nullptr;
+            long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+            if (pid > 0 && *end == '.' && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        }
+    }
+    ::closedir(dir);
 }
 
 Json toJson(const Settings::Value& value) {
@@ -98,11 +149,16 @@ bool Settings::open(const std::string& folder) {
     close();
     struct stat st {};
     if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        ::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
+        ::access(folder.c_str(), R_OK | X_OK) != 0) {
         logDebug("settings: the folder \"" + folder + "\" cannot be used");
         return false;
     }
     folder_ = folder;
+    // A read-only folder still gives the stored settings; the flushes then fail and are logged.
+    if (::access(folder.c_str(), W_OK) == 0)
+        removeStaleTemporaries(folder_);
+    else
+        logDebug("settings: the folder \"" + folder + "\" is read-only; changes will not be kept");
     const std::string main = folder_ + "/" + kFileName;
     std::string why;
     ReadResult result = readFile(main, values_, why);
@@ -171,22 +227,27 @@ bool Settings::flush() {
     if (folder_.empty()) return true;
 
     const std::string main = folder_ + "/" + kFileName;
-    const std::string temp = main + ".tmp";
     const std::string backup = folder_ + "/" + kBackupName;
-    const std::string backupTemp = backup + ".tmp";
+    std::string temp;
+    // Each kind of failure is logged once per run, so a read-only folder does not flood the log.
     auto failed = [&](const char* step) {
-        logDebug("settings: flush failed at " + std::string(step) + ": " + std::strerror(errno));
-        ::unlink(temp.c_str());
+        const std::string why = std::strerror(errno);
+        logOnce("settings-flush:" + folder_ + ":" + step + ":" + why,
+                "settings: flush failed at " + std::string(step) + ": " + why);
+        if (!temp.empty()) ::unlink(temp.c_str());
         return false;
     };
 
     const std::string text = encodeSettings(values_);
-    if (!writeSynced(temp, text)) return failed("write");
+    if (!writeTemporary(main, text, temp)) return failed("write");
 
     // The file about to be replaced becomes the backup, itself swapped in atomically. It is written
     // from the text that file holds rather than linked, as not every file system has hard links.
-    if (fileIsGood_ && (!writeSynced(backupTemp, goodText_) || ::rename(backupTemp.c_str(), backup.c_str()) != 0))
-        ::unlink(backupTemp.c_str());
+    if (fileIsGood_) {
+        std::string backupTemp;
+        if (writeTemporary(backup, goodText_, backupTemp) && ::rename(backupTemp.c_str(), backup.c_str()) != 0)
+            ::unlink(backupTemp.c_str());
+    }
     if (::rename(temp.c_str(), main.c_str()) != 0) return failed("rename");
     if (!fsyncPath(folder_, O_RDONLY | O_DIRECTORY)) return failed("folder sync");
     goodText_ = text;

@@ -4,6 +4,7 @@ import shutil
 import unittest
 
 from fixtures import NANUM, TempDirTest, jpeg, png_bytes, tone, write
+import gametables
 from assetkit import fontfile, treecheck
 
 MANIFEST = """# a small game
@@ -20,10 +21,11 @@ s1/result.png
 s1/arm.png
 """
 # The outline is 20x40, centred 10 below the screen centre; the arm belongs 5 left of and 5 above
-# the centre, which is column 5, row 5 of the outline.
-PLACEMENTS = """s1/robot.png  outline 0 -10
-s1/result.png result  0 -10
-s1/arm.png    part   -5 5
+# the centre, which is column 5, row 5 of the outline. (The tables as the game exports them.)
+TABLES = """{"outline": [0, -10], "pictures": [], "stages": [
+  {"number": 1, "colour": [0, 0, 0], "outline": "s1/robot.png",
+   "result": {"image": "s1/result.png", "at": [0, -10]},
+   "variants": [[{"image": "s1/arm.png", "at": [-5, 5], "start": [0, 300], "startFrom": "bottom"}]]}]}
 """
 
 
@@ -36,7 +38,7 @@ class CheckTest(TempDirTest):
         super().setUp()
         self.tree = os.path.join(self.tmp, "tree")
         self.manifest = write(os.path.join(self.tmp, "manifest.txt"), MANIFEST)
-        self.placements = write(os.path.join(self.tmp, "placements.txt"), PLACEMENTS)
+        self.placements = gametables.placements(gametables.load(write(os.path.join(self.tmp, "tables.json"), TABLES)))
         tone(self.path("sound/hello.mp3"))
         tone(self.path("sound/clip.ogg"))
         os.makedirs(self.path("fonts"))

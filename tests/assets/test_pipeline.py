@@ -14,7 +14,7 @@ BADGE = '<svg xmlns="http://www.w3.org/2000/svg" width="8" height="6"><image hre
         'width="8" height="6"/></svg>'
 SKY = '<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8"><rect width="16" ' \
       'height="8" fill="#2d2a6e"/></svg>'
-VOICES = "[en]\nespeak = en-us\nlanguage = en\nspeed = 160\npitch = 50\ngap = 0\n"
+VOICES = "[en]\nengine = espeak\nespeak = en-us\nlanguage = en\nspeed = 160\npitch = 50\ngap = 0\n"
 BEEP = "tempo: 600\ntrack a bell\n  C5 E5\n"
 # Generators: one writes a card per shared drawing (as art generators cut one drawing), one a note.
 CARDS = '''import os, sys, glob

@@ -6,7 +6,7 @@ import os
 import unittest
 
 from fixtures import TempDirTest, write
-from assetkit import audiofile, encode, speech, synth, wavfile
+from assetkit import audiofile, encode, loudness, speech, synth, wavfile
 from assetkit.instruments import INSTRUMENTS
 from assetkit.recipe import RecipeError, frequency, parse
 
@@ -69,21 +69,20 @@ class LoopTest(TempDirTest):
         samples = synth.render(recipe)
         self.assertEqual(len(samples), synth.loop_samples(recipe))
         self.assertEqual(len(samples), 4 * 22050)
-        self.assertAlmostEqual(max(abs(v) for v in samples), 10 ** (-3 / 20), places=6)
+        self.assertAlmostEqual(max(abs(v) for v in samples), 10 ** (synth.PEAK / 20), places=6)
         decoded, rate = self.encoded_loop(samples)
         self.assertEqual((len(decoded), rate), (len(samples), synth.RATE))
         self.assertLessEqual(audiofile.seam(decoded), 1.0)
 
     def test_a_loop_is_the_steady_state_of_playing_it_on_and_on(self):
-        looped = synth.render(parse(LOOP, "loop", INSTRUMENTS))
+        looped = synth.notes(parse(LOOP, "loop", INSTRUMENTS))
         twice = parse(LOOP, "loop", INSTRUMENTS)
         twice.loop = False
         for track in twice.tracks:
             track.notes += [dataclasses.replace(n, start=n.start + track.beats) for n in track.notes]
         n = len(looped)
-        second = synth.render(twice)[n:2 * n]
-        scale = sum(a * b for a, b in zip(looped, second)) / sum(b * b for b in second)
-        self.assertLess(max(abs(a - scale * b) for a, b in zip(looped, second)), 1e-9)
+        second = synth.notes(twice)[n:2 * n]
+        self.assertLess(max(abs(a - b) for a, b in zip(looped, second)), 1e-9)
 
     def test_the_seam_measure_finds_a_cut(self):
         cut = [0.5 * math.sin(2 * math.pi * 440 * i / synth.RATE) for i in range(1025)]
@@ -92,35 +91,52 @@ class LoopTest(TempDirTest):
 
 
 class SpeechTest(TempDirTest):
-    VOICES = ("[ko]\nespeak = ko\nlanguage = ko\nspeed = 150\npitch = 55\ngap = 1\n"
-              "[en]\nespeak = en-us\nlanguage = en\nspeed = 150\npitch = 55\ngap = 1\n")
+    VOICES = ("[ko]\nengine = espeak\nespeak = ko\nlanguage = ko\nspeed = 150\npitch = 55\ngap = 1\n"
+              "[en]\nengine = festival\nfestival = cmu_us_slt_arctic_hts\nlanguage = en\nrate = 0.8\n"
+              "[robot]\nengine = speak-and-spell\nlanguage = en\n")
+    WINDOWS = "| line | followed by | window (s) |\n|---|---|---|\n| `line.mp3` | a scene change | 0.8 |\n"
 
-    def line(self, text):
+    def line(self, text, windows=""):
         write(os.path.join(self.tmp, "_voices.ini"), self.VOICES)
+        write(os.path.join(self.tmp, "README.md"), windows)
         return write(os.path.join(self.tmp, "line.mp3.txt"), text)
 
-    def test_a_line_is_spoken_levelled_and_encoded(self):
-        out = os.path.join(self.tmp, "line.mp3")
-        speech.build(self.line("# a comment\nvoice: ko\nspeed: 140\n\n잘했어요!\n"), out)
-        channels, rate, seconds, peak, _ = audiofile.stats(out)
-        self.assertEqual((channels, rate), (1, 22050))
-        self.assertTrue(0.3 < seconds < 3.0, seconds)
-        self.assertAlmostEqual(20 * math.log10(peak), -3.0, delta=1.0)
+    def test_lines_are_spoken_by_their_voices_engine_at_the_narrations_loudness(self):
+        for text in ("# a comment\nvoice: ko\nspeed: 140\n\n잘했어요!\n",
+                     "voice: en\nrate: 0.7\n\nWell done!\n"):
+            with self.subTest(text):
+                out = os.path.join(self.tmp, "line.mp3")
+                speech.build(self.line(text), out)
+                sound = audiofile.stats(out)
+                self.assertEqual((sound.channels, sound.rate), (1, 22050))
+                self.assertTrue(0.3 < sound.seconds < 3.0, sound.seconds)
+                self.assertAlmostEqual(loudness.measure(out), loudness.SPEECH, delta=0.5)
+                self.assertLess(abs(sound.mean), 0.001)
+
+    def test_the_engines_rate_sets_the_pace(self):
+        seconds = []
+        for rate in ("1.0", "0.6"):
+            out = os.path.join(self.tmp, "line.mp3")
+            speech.build(self.line("voice: en\nrate: %s\n\nPut the robot together.\n" % rate), out)
+            seconds.append(audiofile.stats(out).seconds)
+        self.assertGreater(seconds[1], 1.4 * seconds[0])
 
     def test_lines_that_cannot_be_spoken_as_written(self):
+        long_line = "This line is far too long for half a second.\n"
         cases = [
-            ("voice: en\n\n잘했어요!\n", "Latin letters only"),
-            ("voice: ko\n\nWell done!\n", "written in Hangul"),
-            ("voice: fr\n\nBravo !\n", "voice 'fr' is not in"),
-            ("voice: en\nspeed 140\n\nHi!\n", "expected 'key: value'"),
-            ("voice: en\nrate: 140\n\nHi!\n", "unknown settings rate"),
-            ("voice: en\nfits: 0.5\n\nThis line is far too long for half a second.\n",
-             "longer than its 0.5 s"),
+            ("voice: en\n\n잘했어요!\n", "", "Latin letters only"),
+            ("voice: ko\n\nWell done!\n", "", "written in Hangul"),
+            ("voice: fr\n\nBravo !\n", "", "voice 'fr' is not in"),
+            ("voice: robot\n\nHello.\n", "", "names no known engine"),
+            ("voice: en\nspeed 140\n\nHi!\n", "", "expected 'key: value'"),
+            ("voice: en\nspeed: 140\n\nHi!\n", "", "unknown settings speed"),
+            ("voice: en\nfits: 0.5\n\n" + long_line, "", "longer than its 0.5 s"),
+            ("voice: en\n\n" + long_line, self.WINDOWS, "longer than its 0.8 s"),
         ]
-        for text, message in cases:
+        for text, windows, message in cases:
             with self.subTest(text):
                 with self.assertRaises(speech.SpeechError) as raised:
-                    speech.build(self.line(text), os.path.join(self.tmp, "line.mp3"))
+                    speech.build(self.line(text, windows), os.path.join(self.tmp, "line.mp3"))
                 self.assertIn(message, str(raised.exception))
 
 

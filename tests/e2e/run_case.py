@@ -21,6 +21,12 @@ must come out:
                             indexes (negative from the end), OP is ==, ~= (numbers within 1e-3), has
                             (string or array contains)
   #! png FILE: WxH          a PNG file of this size
+
+Lines starting with '#=' are written out into commands before the script runs, from the game tables
+the build exports (--tables):
+
+  #= drags N                the drags that place every part of story stage N on the phone screen,
+                            later parts first (they lie on top), then the loose parts of its other sets
 """
 import argparse
 import json
@@ -34,6 +40,10 @@ import tempfile
 
 FRAME = 1 / 60
 SKIPPED = 77
+PHONE = (1080, 1920)
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import gametables  # noqa: E402
 
 
 def parse_case(path):
@@ -77,6 +87,48 @@ def parse_case(path):
             else:
                 raise SystemExit(f"{where}: unknown expectation '{key}'")
     return spec
+
+
+def number(v):
+    return str(int(v)) if float(v).is_integer() else repr(float(v))
+
+
+def story_drags(tables, n):
+    stage, seen, order = gametables.stage(tables, n), set(), []
+    for variant in stage["variants"]:
+        loose = [p for p in variant if not p.get("fixed") and p["image"] not in seen]
+        seen.update(p["image"] for p in loose)
+        order += reversed(loose)
+    cx, cy = PHONE[0] / 2, PHONE[1] / 2
+    lines = []
+    for p in order:
+        sx, sy = gametables.start_on(p, PHONE[1])
+        tx, ty = p["at"]
+        lines.append("drag %s %s %s %s\n" % tuple(number(v) for v in (cx + sx, sy, cx + tx, cy + ty)))
+    return lines
+
+
+def expand(case, tables, tmp):
+    """The case's script with its '#=' lines written out (the case itself when it has none)."""
+    with open(case, encoding="utf-8") as f:
+        lines = f.readlines()
+    if not any(line.startswith("#=") for line in lines):
+        return case
+    if not tables:
+        raise SystemExit(f"{case}: '#=' lines need --tables")
+    out = []
+    for number_, line in enumerate(lines, 1):
+        words = line[2:].split() if line.startswith("#=") else None
+        if words is None:
+            out.append(line)
+        elif len(words) == 2 and words[0] == "drags":
+            out += story_drags(gametables.load(tables), int(words[1]))
+        else:
+            raise SystemExit(f"{case}:{number_}: unknown '#=' line")
+    script = os.path.join(tmp, "script")
+    with open(script, "w", encoding="utf-8") as f:
+        f.writelines(out)
+    return script
 
 
 def has_flag(args, flag):
@@ -134,9 +186,10 @@ def run_once(binary, assets, case, spec, extra, tmp):
     return proc, args
 
 
-def check(binary, assets, case, spec, extra):
+def check(binary, assets, tables, case, spec, extra):
     failures = []
     with tempfile.TemporaryDirectory(prefix="brasslo-e2e-") as tmp:
+        case = expand(case, tables, tmp)
         before = set(os.listdir(tmp))
         for _ in range(spec["runs"]):
             proc, args = run_once(binary, assets, case, spec, extra, tmp)
@@ -199,13 +252,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--assets", required=True)
+    parser.add_argument("--tables", help="the game tables the build exports, for '#=' lines")
     parser.add_argument("case")
     options = parser.parse_args()
     spec = parse_case(options.case)
     if spec["windowed"] and not os.environ.get("DISPLAY") and not shutil.which("xvfb-run"):
         print("no display and no xvfb-run: skipped")
         sys.exit(SKIPPED)
-    results = [check(options.binary, options.assets, options.case, spec, extra) for extra in spec["variants"] or [[]]]
+    results = [check(options.binary, options.assets, options.tables, options.case, spec, extra)
+               for extra in spec["variants"] or [[]]]
     sys.exit(0 if all(results) else 1)
 
 

@@ -280,7 +280,6 @@ TEST(SdlAudioDevice, DecodesMp3AndOggAndDrivesTheMusicChannel) {
     audio.setMusicVolume(0.5f);
     audio.playMusic(ogg, true);
     EXPECT_TRUE(audio.isMusicPlaying());
-    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
     audio.pauseMusic();
     EXPECT_FALSE(audio.isMusicPlaying());
     audio.resumeMusic();
@@ -291,10 +290,10 @@ TEST(SdlAudioDevice, DecodesMp3AndOggAndDrivesTheMusicChannel) {
     ASSERT_GT(first, 0);
     ASSERT_GT(second, first);
     audio.stopVoice(first);
-    EXPECT_EQ(Mix_Playing(-1), 2) << "the music and the second voice play on";
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the second voice plays on";
     audio.stopVoice(first);
     audio.stopVoice(second);
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
     audio.stopMusic();
     EXPECT_FALSE(audio.isMusicPlaying());
 }

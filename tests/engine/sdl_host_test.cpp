@@ -9,12 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "engine/app/Application.h"
 #include "engine/automation/EventLog.h"
 #include "engine/backends/sdl/Host.h"
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Settings.h"
@@ -164,10 +169,15 @@ TEST_F(HeadlessHost, FramesTouchesAndLifecycleFollowTheVirtualClock) {
                                                             "moved 600,900 #2", "cancelled 600,900 #2"}));
     EXPECT_EQ(app.layer->backKeys, 1);
 
-    ASSERT_TRUE(host->run("background\nwait 1\nforeground\nframes 1"));
+    app.layer->touches.clear();
+    ASSERT_TRUE(host->run("background\nwait 1\ntap 100 200\ndown 540 960 2\nkey back\nforeground\nup 540 960 2\nframes 1"));
     EXPECT_EQ(app.calls, (std::vector<std::string>{"surface", "launch", "background", "foreground"}));
     EXPECT_EQ(app.layer->frames, 5) << "no scene ticks in the background";
-    EXPECT_DOUBLE_EQ(host->virtualTime(), 65 / 60.0) << "but the clock goes on";
+    EXPECT_DOUBLE_EQ(host->virtualTime(), 66 / 60.0) << "but the clock goes on";
+    EXPECT_EQ(app.layer->touches, std::vector<std::string>{}) << "touches in the background are dropped";
+    EXPECT_EQ(app.layer->backKeys, 1) << "and so is the Back key";
+    ASSERT_TRUE(host->run("tap 100 200"));
+    EXPECT_EQ(app.layer->touches, (std::vector<std::string>{"began 100,200 #0", "ended 100,200 #0"}));
     EXPECT_EQ(host->tree()["time"].asNumber(), host->virtualTime());
 }
 
@@ -212,6 +222,47 @@ TEST_F(HeadlessHost, ScriptErrorsNameTheLineAndQuitEndsTheCommands) {
     EXPECT_EQ(app.layer->frames, 1);
 }
 
+// A TrueType file that is missing or damaged still gives visible text, in the system font, and says
+// so once however many labels use it.
+TEST_F(HeadlessHost, LabelsFallBackToTheSystemFontWhenTheirFontIsUnusable) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const fs::path fonts = dir / "assets" / "fonts";
+    fs::create_directories(fonts);
+    std::string realFont;
+    {
+        std::ifstream in(eng::platform().systemFontPath, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        realFont = bytes.str();
+    }
+    ASSERT_GT(realFont.size(), 4096u);
+    const struct {
+        const char* file;
+        std::string bytes;  // empty: no such file
+    } fontFiles[] = {
+        {"missing.ttf", ""},
+        {"garbage.ttf", std::string(5000, '\x5a')},
+        {"cut.ttf", realFont.substr(0, 4096)},
+    };
+    for (const auto& f : fontFiles) {
+        SCOPED_TRACE(f.file);
+        if (!f.bytes.empty()) std::ofstream(fonts / f.file, std::ios::binary) << f.bytes;
+        eng::EventLog::instance().clearCaptured();
+        const std::string name = std::string("fonts/") + f.file;
+        std::unique_ptr<eng::Label> heading(eng::Label::withTrueType("Brasslo 12", name, 40));
+        std::unique_ptr<eng::Label> piece(eng::Label::withTrueType("7", name, 60));
+        ASSERT_NE(heading->texture(), nullptr);
+        ASSERT_NE(piece->texture(), nullptr);
+        EXPECT_GT(heading->contentSize().width, piece->contentSize().width);
+        EXPECT_GT(piece->contentSize().height, 40);
+        int fallbacks = 0;
+        for (const eng::Json& e : eng::EventLog::instance().captured())
+            fallbacks += e["kind"].asString() == "log" &&
+                         e["text"].asString().find(name + "; using the system font") != std::string::npos;
+        EXPECT_EQ(fallbacks, 1);
+    }
+}
+
 TEST_F(HeadlessHost, EventLogFileHasOneJsonObjectALine) {
     options.eventsFile = dir / "events.jsonl";
     ASSERT_NO_FATAL_FAILURE(launch());
@@ -236,19 +287,26 @@ TEST_F(HeadlessHost, EventLogFileHasOneJsonObjectALine) {
 
 namespace {
 
-// The window's input mapping, on SDL's dummy video driver (a real window with a software renderer and
-// no display): events pushed into SDL's queue reach the game in design units.
-class WindowedHost : public HeadlessHost {
+// The window without a display, on SDL's dummy video driver (no OpenGL: SDL's software renderer) and
+// on its offscreen driver (an OpenGL ES 2 context): events pushed into SDL's queue reach the game in
+// design units, and the window draws at its own size.
+class WindowedHost : public HeadlessHost, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         HeadlessHost::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", GetParam(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();  // Mesa keeps allocations for the process's lifetime (see gl_graphics_test)
+#endif
         options.headless = false;
         options.windowScale = 0.5f;
     }
     void TearDown() override {
         HeadlessHost::TearDown();
         unsetenv("SDL_VIDEODRIVER");
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
     }
     static void push(SDL_Event event) { SDL_PushEvent(&event); }
     static SDL_Event mouse(Uint32 type, int x, int y) {
@@ -274,7 +332,7 @@ protected:
     }
 };
 
-TEST_F(WindowedHost, MouseFingersKeysAndMinimiseReachTheGame) {
+TEST_P(WindowedHost, MouseFingersKeysAndMinimiseReachTheGame) {
     ASSERT_NO_FATAL_FAILURE(launch());
     // The 540 x 960 frame shows in a 270 x 480 window: a window pixel is 4 design units.
     push(mouse(SDL_MOUSEBUTTONDOWN, 135, 240));
@@ -308,5 +366,32 @@ TEST_F(WindowedHost, MouseFingersKeysAndMinimiseReachTheGame) {
     push(quit);
     EXPECT_FALSE(host->runFrame()) << "closing the window ends the run";
 }
+
+TEST_P(WindowedHost, DrawsAtTheWindowsOwnSizeWhileTheGameKeepsItsFrame) {
+    if (std::string(GetParam()) == "dummy") GTEST_SKIP() << "software frames are drawn at the frame size";
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const fs::path shot = dir / "shot.png", tree = dir / "tree.json";
+    ASSERT_TRUE(host->run("frames 1\nshot " + shot.string() + "\ntree " + tree.string())) << host->error();
+    SDL_Surface* image = IMG_Load(shot.c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 270) << "the 270 x 480 window's pixels, not the 540 x 960 frame's";
+    EXPECT_EQ(image->h, 480);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+    for (auto [x, y] : {std::pair{1, 1}, {135, 240}, {268, 478}}) {
+        const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{255, 0, 0})) << x << "," << y;
+    }
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(image);
+    std::ifstream in(tree);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::optional<eng::Json> json = eng::Json::parse(text.str());
+    ASSERT_TRUE(json);
+    EXPECT_EQ((*json)["frame"].dump(), "[540,960]");
+    EXPECT_EQ((*json)["visibleSize"].dump(), "[1080,1920]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, WindowedHost, ::testing::Values("dummy", "offscreen"));
 
 }  // namespace

@@ -1,10 +1,13 @@
-// The settings store: persistence, the backup kept by flush, recovery from damaged files, the
-// event log, and a writer killed mid-flush.
+// The settings store: persistence, the backup kept by flush, recovery from damaged files, special
+// files and links in the folder, two writers on one folder, a read-only folder, the event log, and a
+// writer killed mid-flush.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -159,6 +162,137 @@ TEST_F(SettingsStore, UnusableFolderIsRefused) {
     EXPECT_FALSE(Settings::instance().open(path("plain-file")));
     EXPECT_FALSE(Settings::instance().open(dir + "/missing"));
     EXPECT_FALSE(Settings::instance().open(""));
+}
+
+// Checks that run in a child process (it may block, or drop its privileges) and report through the
+// exit status; a failed check prints what it saw.
+#define CHILD_CHECK(condition)                                  \
+    do {                                                        \
+        if (!(condition)) {                                     \
+            std::fprintf(stderr, "failed: %s\n", #condition);   \
+            std::_Exit(1);                                      \
+        }                                                       \
+    } while (0)
+
+// A named pipe where a file should be is neither waited on nor read: the store goes on from the
+// backup (or defaults), and a flush replaces the pipe with a file.
+TEST_F(SettingsStore, NamedPipeIsNotWaitedOn) {
+    const std::string good = "{\"kor\": true}";
+    auto openWithPipes = [this, &good](bool backupToo) {
+        alarm(10);  // a regression blocks in open(); the alarm ends the child instead
+        if (backupToo)
+            CHILD_CHECK(mkfifo(path(Settings::kBackupName).c_str(), 0644) == 0);
+        else
+            write(Settings::kBackupName, good);
+        CHILD_CHECK(mkfifo(path(Settings::kFileName).c_str(), 0644) == 0);
+        Settings& s = Settings::instance();
+        CHILD_CHECK(s.open(dir));
+        CHILD_CHECK(s.getBool("kor") == !backupToo);
+        CHILD_CHECK(logText().find("not a regular file") != std::string::npos);
+        s.setInt("n", 1);
+        CHILD_CHECK(s.flush());
+        CHILD_CHECK(fs::is_regular_file(path(Settings::kFileName)));
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(openWithPipes(false), ::testing::ExitedWithCode(0), "");
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    EXPECT_EXIT(openWithPipes(true), ::testing::ExitedWithCode(0), "");
+}
+
+// A link planted where the temporary file used to be is not followed: its target stays as it was.
+TEST_F(SettingsStore, FlushNeverWritesThroughALink) {
+    const std::string victim = dir + "-victim";
+    std::ofstream(victim) << "precious";
+    fs::create_symlink(victim, path("settings.json.tmp"));
+    Settings& s = Settings::instance();
+    ASSERT_TRUE(s.open(dir));
+    s.setInt("n", 1);
+    ASSERT_TRUE(s.flush());
+    std::ifstream in(victim);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "precious");
+    EXPECT_TRUE(fs::is_symlink(path("settings.json.tmp")));
+    fs::remove(victim);
+}
+
+// Two games on one folder: every flush of each succeeds (their temporary files never collide), and
+// the file on disk is always whole.
+TEST_F(SettingsStore, TwoStoresOnOneFolderLoseNoFlush) {
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            EventLog::instance().setCapture(false);
+            Settings& s = Settings::instance();
+            if (!s.open(dir)) _exit(100);
+            int failures = 0;
+            for (int i = 0; i < 300; ++i) {
+                s.setInt("writer" + std::to_string(w), i);
+                failures += !s.flush();
+            }
+            _exit(std::min(failures, 99));
+        }
+    }
+    for (pid_t writer : writers) {
+        int status = 0;
+        waitpid(writer, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed flushes of one writer";
+    }
+    ASSERT_TRUE(Settings::instance().open(dir));
+    EXPECT_EQ(logText(), "") << "the file needed no fallback";
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::string name = entry.path().filename();
+        EXPECT_TRUE(name == Settings::kFileName || name == Settings::kBackupName) << name;
+    }
+}
+
+// Temporary files of a writer that died mid-flush are removed when the store opens; those of a
+// live process (perhaps flushing right now) are left alone.
+TEST_F(SettingsStore, OpeningRemovesTemporariesOfDeadWriters) {
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string deadMain = "settings.json.tmp." + std::to_string(dead) + ".3";
+    const std::string deadBackup = "settings.json.bak.tmp." + std::to_string(dead) + ".0";
+    const std::string live = "settings.json.tmp." + std::to_string(getppid()) + ".7";
+    for (const std::string& name : {deadMain, deadBackup, live}) write(name.c_str(), "{}");
+    ASSERT_TRUE(Settings::instance().open(dir));
+    EXPECT_FALSE(fs::exists(path(deadMain.c_str())));
+    EXPECT_FALSE(fs::exists(path(deadBackup.c_str())));
+    EXPECT_TRUE(fs::exists(path(live.c_str())));
+}
+
+// A read-only data folder: the settings are read, each flush fails and says so once, and the values
+// set in this run still read back. Run as an unprivileged user, whom the folder's mode binds.
+TEST_F(SettingsStore, ReadOnlyFolderIsReadAndItsFailedFlushesLoggedOnce) {
+    write(Settings::kFileName, "{\"kor\": true, \"gameCount\": 4}");
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(path(Settings::kFileName).c_str(), 0444), 0);
+    auto readOnlyRun = [this] {
+        if (geteuid() == 0) CHILD_CHECK(setgid(65534) == 0 && setuid(65534) == 0);
+        CHILD_CHECK(::access(dir.c_str(), W_OK) != 0);
+        Settings& s = Settings::instance();
+        CHILD_CHECK(s.open(dir));
+        CHILD_CHECK(s.getBool("kor") && s.getInt("gameCount") == 4);
+        for (int i = 5; i < 8; ++i) {
+            s.setInt("gameCount", i);
+            CHILD_CHECK(!s.flush());
+            CHILD_CHECK(s.getInt("gameCount") == i);
+        }
+        const std::string log = logText();
+        CHILD_CHECK(log.find("read-only") != std::string::npos);
+        const size_t first = log.find("flush failed");
+        CHILD_CHECK(first != std::string::npos && log.find("flush failed", first + 1) == std::string::npos);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(readOnlyRun(), ::testing::ExitedWithCode(0), "");
+    chmod(dir.c_str(), 0700);
+    EXPECT_NE(read(Settings::kFileName).find("\"gameCount\": 4"), std::string::npos) << read(Settings::kFileName);
 }
 
 TEST_F(SettingsStore, WritesAndFlushesAreRecordedInTheEventLog) {

@@ -169,14 +169,13 @@ TEST_F(Options, LanguageButtonsStoreTheChoiceAndRewriteTheDescription) {
     EXPECT_EQ(vec(desc["position"]), eng::Vec2(W / 2 + 5, H / 2 - 50));
 }
 
-TEST_F(Options, BackResumesTheMusicAndPopsWithoutTransition) {
-    openOptions({false, false});
+TEST_F(Options, BackPopsWithoutTransition) {
+    openOptions({true, false});
     const eng::Vec2 at = centre(onScreen(image("option/back.png")));
     const double before = host->virtualTime();
     press(at);
     EXPECT_TRUE(events("scene", before).empty()) << "nothing on the press";
     release(at);
-    EXPECT_EQ(audio(before), std::vector<std::string>{"resumeMusic"}) << "resumed with sound off too";
     const std::vector<eng::Json> changes = events("scene", before);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0]["op"].asString(), "pop");
@@ -184,6 +183,34 @@ TEST_F(Options, BackResumesTheMusicAndPopsWithoutTransition) {
     run("frames 1");
     EXPECT_EQ(tree()["scenes"].size(), 1u);
     EXPECT_EQ(screen()["class"].asString(), "firstSplash");
+}
+
+// The music paused on entry comes back on the way out only when sound is on as the child leaves;
+// with sound switched off it is stopped, not left paused for something else to resume.
+struct Leaving {
+    const char* name;
+    bool storedSound;
+    int toggles;
+    const char* music;
+};
+void PrintTo(const Leaving& c, std::ostream* out) { *out << c.name; }
+
+class OptionsLeft : public Options, public ::testing::WithParamInterface<Leaving> {};
+INSTANTIATE_TEST_SUITE_P(Sound, OptionsLeft,
+                         ::testing::Values(Leaving{"onUntouched", true, 0, "resumeMusic"},
+                                           Leaving{"switchedOff", true, 1, "stopMusic"},
+                                           Leaving{"offUntouched", false, 0, "stopMusic"},
+                                           Leaving{"switchedOn", false, 1, "resumeMusic"},
+                                           Leaving{"offAndOnAgain", true, 2, "resumeMusic"}),
+                         [](const ::testing::TestParamInfo<Leaving>& info) { return info.param.name; });
+
+TEST_P(OptionsLeft, BackResumesTheMusicOnlyWithSoundOn) {
+    const Leaving& c = GetParam();
+    openOptions({c.storedSound, false});
+    for (int i = 0; i < c.toggles; ++i) tap(centre(soundToggle()));
+    const double before = host->virtualTime();
+    tap(centre(onScreen(image("option/back.png"))));
+    EXPECT_EQ(audio(before), std::vector<std::string>{c.music});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Scene.h"
+#include "story/stageTables.h"
 #include "tests/game/GameTest.h"
 
 class puzzle;
@@ -48,6 +49,12 @@ protected:
     // The tree node of a sprite of this stage (found by its image and position).
     eng::Json nodeAt(const std::string& image, eng::Vec2 position) const;
     static std::string point(eng::Vec2 p);
+    // Where a stage table puts a picture on the phone screen (centre 540, 960): a piece's target or
+    // a fixed part's place, and a piece's resting point.
+    static eng::Vec2 onPhone(eng::Vec2 fromCentre) { return eng::Vec2(540, 960) + fromCentre; }
+    static eng::Vec2 restingOnPhone(const partPlace& p) {
+        return eng::Vec2(540 + p.start.offset.x, (p.start.fromCentre ? 960 : 0) + p.start.offset.y);
+    }
 
     double entered = 0;
 };

@@ -26,19 +26,18 @@ struct StageCase {
     eng::Color3B colour;
     int endingCount;
     bool logsEnding;
-    eng::Vec2 picture;  // from the centre
     int pictureZ;
     const char* next;
     double nextFade;
 };
 
 const StageCase stages[] = {
-    {1, &firstPuzzle::createScene, "firstPuzzle", {60, 180, 118}, 6, true, {-3, -102}, 5, "secondPuzzle", 0.5},
-    {2, &secondPuzzle::createScene, "secondPuzzle", {204, 82, 43}, 6, true, {-6, -102}, 4, "thirdPuzzle", 0.5},
-    {3, &thirdPuzzle::createScene, "thirdPuzzle", {255, 193, 12}, 3, false, {-6, -102}, 4, "fourthPuzzle", 0.5},
-    {4, &fourthPuzzle::createScene, "fourthPuzzle", {45, 207, 254}, 5, true, {-6, -102}, 4, "fifthPuzzle", 0.5},
-    {5, &fifthPuzzle::createScene, "fifthPuzzle", {254, 237, 145}, 3, true, {0, 128}, 4, "sixthPuzzle", 0.5},
-    {6, &sixthPuzzle::createScene, "sixthPuzzle", {217, 111, 247}, 5, false, {0, 5}, 4, "finish", 2.5},
+    {1, &firstPuzzle::createScene, "firstPuzzle", {60, 180, 118}, 6, true, 5, "secondPuzzle", 0.5},
+    {2, &secondPuzzle::createScene, "secondPuzzle", {204, 82, 43}, 6, true, 4, "thirdPuzzle", 0.5},
+    {3, &thirdPuzzle::createScene, "thirdPuzzle", {255, 193, 12}, 3, false, 4, "fourthPuzzle", 0.5},
+    {4, &fourthPuzzle::createScene, "fourthPuzzle", {45, 207, 254}, 5, true, 4, "fifthPuzzle", 0.5},
+    {5, &fifthPuzzle::createScene, "fifthPuzzle", {254, 237, 145}, 3, true, 4, "sixthPuzzle", 0.5},
+    {6, &sixthPuzzle::createScene, "sixthPuzzle", {217, 111, 247}, 5, false, 4, "finish", 2.5},
 };
 
 void PrintTo(const StageCase& c, std::ostream* out) { *out << c.cls; }
@@ -56,7 +55,7 @@ TEST_P(Stage, CompletesWithItsOwnPartsThenShowsItsRobotWithFireAndLeadsOn) {
     EXPECT_EQ(layer["color"][1].asNumber(), c.colour.g);
     EXPECT_EQ(layer["color"][2].asNumber(), c.colour.b);
     const std::string folder = "p" + std::to_string(c.n) + "/";
-    const eng::Json outline = nodeAt(folder + "robot.png", {540, 710});
+    const eng::Json outline = nodeAt(folder + "robot.png", onPhone(outlineOffset));
     ASSERT_FALSE(outline.isNull());
     EXPECT_EQ(outline["z"].asNumber(), 2);
     openDoor();
@@ -74,13 +73,13 @@ TEST_P(Stage, CompletesWithItsOwnPartsThenShowsItsRobotWithFireAndLeadsOn) {
     EXPECT_EQ(placed(), c.endingCount);
     runUntil(last + 4.1);
     EXPECT_EQ(endings(entered).size(), c.logsEnding ? 1u : 0u);
-    const eng::Json robot = nodeAt(folder + "result.png", eng::Vec2(540, 960) + c.picture);
+    const eng::Json robot = nodeAt(folder + "result.png", onPhone(stageTableOf(c.n).pictureOffset));
     ASSERT_FALSE(robot.isNull());
     EXPECT_EQ(robot["z"].asNumber(), c.pictureZ);
     const eng::Json fire = node(image("fire.png"));
     ASSERT_FALSE(fire.isNull());
     EXPECT_EQ(fire["particles"]["preset"].asString(), "fire");
-    EXPECT_EQ(vec(fire["position"]), eng::Vec2(540, 710));
+    EXPECT_EQ(vec(fire["position"]), onPhone(outlineOffset));
     EXPECT_EQ(fire["z"].asNumber(), 1);
     EXPECT_EQ(fire["scale"][0].asNumber(), 8);
     EXPECT_EQ(fire["particles"]["speed"].asNumber(), 60);
@@ -114,12 +113,14 @@ TEST_P(OnScreen, TheStageStaysCentredAndItsPartsFollowTheFinger) {
     const Screen& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(open(&thirdPuzzle::createScene, {c.frame}));
     const float cx = c.W / 2;
-    EXPECT_FALSE(nodeAt("p3/robot.png", {cx, 710}).isNull()) << "the outline";
+    EXPECT_FALSE(nodeAt("p3/robot.png", eng::Vec2(cx, 960) + outlineOffset).isNull()) << "the outline";
     const eng::Json bar = node([](const eng::Json& n) { return n["type"].asString() == "Layout" && n["z"].asNumber() == 1; });
     EXPECT_EQ(vec(bar["position"]), eng::Vec2(cx, 1920 - 205));
     ASSERT_EQ(pieces().size(), 3u);
-    EXPECT_EQ(pieces()[0]->start(), eng::Vec2(cx - 170, 290)) << "absolute heights keep their distance from the bottom";
-    EXPECT_EQ(pieces()[0]->getPartnerPuzzle()->position(), eng::Vec2(cx + 116, 960 - 84));
+    const partPlace& first = stageTableOf(3).variants[0][0];
+    ASSERT_FALSE(first.start.fromCentre);
+    EXPECT_EQ(pieces()[0]->start(), eng::Vec2(cx, 0) + first.start.offset) << "absolute heights keep their distance from the bottom";
+    EXPECT_EQ(pieces()[0]->getPartnerPuzzle()->position(), eng::Vec2(cx, 960) + first.at);
     openDoor();
     placeAll();
     EXPECT_EQ(placed(), 3) << "drags through the screen's own scale place every part";
@@ -132,13 +133,22 @@ INSTANTIATE_TEST_SUITE_P(PhoneTabletTall, OnScreen,
 
 TEST_F(Stages, StageTwoDrawsWhichArmAndHandPartsAreAlreadyInPlace) {
     ASSERT_NO_FATAL_FAILURE(open(&secondPuzzle::createScene));
-    const float cx = 540, cy = 960;
     struct Part {
-        const char* image;
+        std::string image;
         eng::Vec2 place;
     };
-    const Part leftArm{"p2/left_arm.png", {cx - 174, cy + 92}}, rightHand{"p2/right_hand.png", {cx + 257, cy - 72}},
-        rightArm{"p2/right_arm.png", {cx + 179, cy + 92}}, leftHand{"p2/left_hand.png", {cx - 255, cy - 72}};
+    // Each set has two of the four arm and hand parts loose and the other two fixed, where the other
+    // set has them the other way round.
+    std::vector<Part> loose[2], fixedInPlace[2];
+    for (int v = 0; v < 2; ++v) {
+        for (const partPlace& p : stageTableOf(2).variants[v]) (p.fixed ? fixedInPlace : loose)[v].push_back({p.image, onPhone(p.at)});
+        ASSERT_EQ(fixedInPlace[v].size(), 2u);
+        ASSERT_EQ(loose[v].size(), 6u);
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(fixedInPlace[0][i].image, loose[1][i].image);
+        EXPECT_EQ(fixedInPlace[1][i].image, loose[0][i].image);
+    }
     bool seen[2] = {false, false};
     for (int setUp = 0; setUp < 40 && !(seen[0] && seen[1]); ++setUp) {
         eng::Director::instance().replaceScene(secondPuzzle::createScene());
@@ -148,9 +158,7 @@ TEST_F(Stages, StageTwoDrawsWhichArmAndHandPartsAreAlreadyInPlace) {
         if (seen[v]) continue;
         seen[v] = true;
         SCOPED_TRACE("variant " + std::to_string(v));
-        const Part draggable[2] = {v == 0 ? leftArm : rightArm, v == 0 ? rightHand : leftHand};
-        const Part fixed[2] = {v == 0 ? rightArm : leftArm, v == 0 ? leftHand : rightHand};
-        for (const Part& p : fixed) {
+        for (const Part& p : fixedInPlace[v]) {
             const eng::Json node = nodeAt(p.image, p.place);
             ASSERT_FALSE(node.isNull()) << p.image << " drawn in place";
             EXPECT_EQ(node["z"].asNumber(), 3);
@@ -158,8 +166,8 @@ TEST_F(Stages, StageTwoDrawsWhichArmAndHandPartsAreAlreadyInPlace) {
         }
         ASSERT_EQ(pieces().size(), 6u);
         for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(pieces()[i]->getImageName(), draggable[i].image);
-            EXPECT_EQ(pieces()[i]->getPartnerPuzzle()->position(), draggable[i].place);
+            EXPECT_EQ(pieces()[i]->getImageName(), loose[v][i].image);
+            EXPECT_EQ(pieces()[i]->getPartnerPuzzle()->position(), loose[v][i].place);
         }
         openDoor();
         placeAll();
@@ -177,8 +185,10 @@ TEST_F(Stages, StageTwoDrawsWhichArmAndHandPartsAreAlreadyInPlace) {
 
 TEST_F(Stages, StageFivesFixedEyeTurnsForEverAndStageSixsBodyIsDrawnInPlace) {
     ASSERT_NO_FATAL_FAILURE(open(&fifthPuzzle::createScene));
-    const auto eye = [this] {
-        const eng::Json node = nodeAt("p5/eye.png", {540 - 156, 960 + 146});
+    const partPlace& eyeInPlace = stageTableOf(5).variants[0].front();
+    ASSERT_TRUE(eyeInPlace.fixed);
+    const auto eye = [this, &eyeInPlace] {
+        const eng::Json node = nodeAt("p5/eye.png", onPhone(eyeInPlace.at));
         EXPECT_EQ(node["listeners"].asNumber(), 0);
         return node["rotation"].asNumber();
     };
@@ -196,7 +206,9 @@ TEST_F(Stages, StageFivesFixedEyeTurnsForEverAndStageSixsBodyIsDrawnInPlace) {
 
     eng::Director::instance().replaceScene(sixthPuzzle::createScene());
     run("frames 1");
-    const eng::Json body = nodeAt("p6/result_body.png", {540 - 20, 960 - 30});
+    const partPlace& bodyInPlace = stageTableOf(6).variants[0][2];
+    ASSERT_TRUE(bodyInPlace.fixed);
+    const eng::Json body = nodeAt(bodyInPlace.image, onPhone(bodyInPlace.at));
     ASSERT_FALSE(body.isNull());
     EXPECT_EQ(body["z"].asNumber(), 3);
     EXPECT_EQ(body["listeners"].asNumber(), 0);

@@ -26,7 +26,9 @@ TEST_F(Tutorial, ShowsOnceAHandGlidingFromTheRightArmToItsPlace) {
     EXPECT_EQ(vec(shown["size"]), eng::Vec2(1080, 1920));
     EXPECT_EQ(shown["box"].dump(), "[0,0,1080,1920]") << "covering the screen from its bottom-left corner";
 
-    const eng::Vec2 P(540 + 355, 330), T(540 + 167, 960 - 15);
+    const partPlace& rightArm = stageTableOf(1).variants[0].back();
+    ASSERT_STREQ(rightArm.image, "p1/right_arm.png");
+    const eng::Vec2 P = restingOnPhone(rightArm), T = onPhone(rightArm.at);
     const eng::Json* line = find(shown, image("line.png"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(vec((*line)["anchor"]), eng::Vec2(1, 0));

@@ -7,7 +7,7 @@ from collections import namedtuple
 
 from .programs import run
 
-Sound = namedtuple("Sound", "channels rate seconds peak rms")   # levels 0..1 of full scale
+Sound = namedtuple("Sound", "channels rate seconds peak rms mean")   # levels 0..1 of full scale
 MPG123_OK, MPG123_DONE, MPG123_NEW_FORMAT = 0, -12, -11
 ENC_SIGNED_16 = 0xd0
 
@@ -31,7 +31,8 @@ def stats(path):
     peak = max(abs(float(re.search(r"%s amplitude:\s*(-?[\d.]+)" % k, report).group(1)))
                for k in ("Maximum", "Minimum"))
     rms = float(re.search(r"RMS\s+amplitude:\s*([\d.]+)", report).group(1))
-    return Sound(channels, rate, seconds, peak, rms)
+    mean = float(re.search(r"Mean\s+amplitude:\s*(-?[\d.]+)", report).group(1))
+    return Sound(channels, rate, seconds, peak, rms, mean)
 
 
 def _mpg123():

@@ -6,7 +6,7 @@ import sys
 import tempfile
 import traceback
 
-from . import encode, speech, synth, wavfile
+from . import encode, loudness, speech, synth, wavfile
 from .jobs import copy_origin
 from .programs import run
 
@@ -25,10 +25,15 @@ def render_jpeg(source, out):
 
 
 def synthesise(source, out):
-    samples = synth.render(synth.read(source))
+    """Renders a recipe and levels it by loudness: music under the voice, effects beside it."""
+    recipe = synth.read(source)
+    samples = synth.render(recipe)
     with tempfile.TemporaryDirectory() as work:
         wav = os.path.join(work, "sound.wav")
         wavfile.write(wav, samples, synth.RATE)
+        target = loudness.MUSIC if recipe.loop else loudness.EFFECT
+        scale = 10.0 ** (loudness.gain_to(wav, target, 10.0 ** (synth.PEAK / 20.0)) / 20.0)
+        wavfile.write(wav, [v * scale for v in samples], synth.RATE)
         encode.encode(wav, out, source)
 
 

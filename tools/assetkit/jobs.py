@@ -8,7 +8,7 @@ import os
 import re
 from dataclasses import dataclass
 
-from .speech import voices_file
+from . import speech
 
 KIT = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.dirname(KIT)
@@ -27,12 +27,14 @@ class Rule:
 RULES = (
     Rule(".jpg.svg", "jpeg", ".jpg", ("rsvg-convert", "convert"), ("execute",)),
     Rule(".svg", "svg", ".png", ("rsvg-convert",), ("execute",)),
-    Rule(".mp3.txt", "speech", ".mp3", ("espeak-ng", "sox", "lame"), ("speech", "encode")),
-    Rule(".ogg.txt", "speech", ".ogg", ("espeak-ng", "sox", "oggenc"), ("speech", "encode")),
-    Rule(".mp3.synth", "synth", ".mp3", ("lame",),
-         ("execute", "synth", "instruments", "recipe", "wavfile", "encode")),
-    Rule(".ogg.synth", "synth", ".ogg", ("oggenc",),
-         ("execute", "synth", "instruments", "recipe", "wavfile", "encode")),
+    Rule(".mp3.txt", "speech", ".mp3", tuple(speech.TOOLS) + ("lame",),
+         ("speech", "loudness", "audiofile", "encode")),
+    Rule(".ogg.txt", "speech", ".ogg", tuple(speech.TOOLS) + ("oggenc",),
+         ("speech", "loudness", "audiofile", "encode")),
+    Rule(".mp3.synth", "synth", ".mp3", ("ffmpeg", "lame"),
+         ("execute", "synth", "instruments", "recipe", "wavfile", "loudness", "encode")),
+    Rule(".ogg.synth", "synth", ".ogg", ("ffmpeg", "oggenc"),
+         ("execute", "synth", "instruments", "recipe", "wavfile", "loudness", "encode")),
     Rule(".copy", "copy", "", (), ("execute",)),
 )
 GENERATOR_TOOLS = ("rsvg-convert", "convert")
@@ -78,7 +80,7 @@ def source_job(src_dir, rel, rule):
     if rule.kind in ("svg", "jpeg"):
         inputs += svg_references(path)
     elif rule.kind == "speech":
-        inputs.append(voices_file(path))
+        inputs += [speech.voices_file(path), speech.windows_file(path)]
     elif rule.kind == "copy":
         origin = copy_origin(path)
         inputs.append(origin)
@@ -89,7 +91,8 @@ def source_job(src_dir, rel, rule):
 
 
 def declared_inputs(script):
-    """The INPUTS list literal at the top level of a generator."""
+    """The INPUTS list literal at the top level of a generator: globs under the source folder, and
+    "$NAME" for a file the environment variable NAME names (the game's exported tables)."""
     with open(script, encoding="utf-8") as f:
         tree = ast.parse(f.read(), script)
     for node in tree.body:
@@ -117,7 +120,10 @@ def generator_job(src_dir, script, tools_dir):
     inputs, error = [script], ""
     try:
         for pattern in declared_inputs(script):
-            inputs += sorted(glob.glob(os.path.join(src_dir, pattern), recursive=True))
+            if pattern.startswith("$"):
+                inputs.append(os.path.abspath(os.environ.get(pattern[1:], "")))
+            else:
+                inputs += sorted(glob.glob(os.path.join(src_dir, pattern), recursive=True))
     except (SyntaxError, ValueError) as err:
         error = "%s: %s" % (name, err)
     inputs += generator_code(tools_dir)

@@ -7,6 +7,8 @@ PACKAGES = {
     "rsvg-convert": "librsvg2-bin",
     "convert": "imagemagick",
     "espeak-ng": "espeak-ng",
+    "festival": "festival and festvox-us-slt-hts",
+    "ffmpeg": "ffmpeg",
     "sox": "sox",
     "soxi": "sox",
     "lame": "lame",

@@ -8,7 +8,7 @@ COMMENT = re.compile(r"(^|\s)#.*$")    # "#" starts a comment unless inside a no
 NOTE = re.compile(r"^([A-Ga-g])([#b]?)(-?\d)$")
 SEMITONES = {"c": -9, "d": -7, "e": -5, "f": -4, "g": -2, "a": 0, "b": 2}
 HIT = 440.0  # the pitch of "x", for instruments whose sound ignores pitch
-SETTINGS = {"tempo": float, "meter": int, "loop": str, "level": float}
+SETTINGS = {"tempo": float, "meter": int, "loop": str}
 
 
 class RecipeError(Exception):
@@ -36,7 +36,6 @@ class Recipe:
     tempo: float = 120.0
     meter: int = 0                  # beats per bar; 0: bar lines are not checked
     loop: bool = False
-    level: float = -3.0             # peak level, dBFS
     tracks: list = field(default_factory=list)
 
     def seconds(self, beats):

@@ -13,6 +13,7 @@ TREE_LIMIT = 15_000_000          # bytes: the tree ships inside the app
 PICTURES = (".png", ".jpg")
 RATES = (22050, 24000)
 CLIPPED = 0.999                  # a decoded peak at full scale means the sound clips
+DC_OFFSET = 0.001                # a mean beyond 0.1 % of full scale is an offset, not sound
 OPAQUE = 0.2                     # alpha from which a pixel counts (outlines are soft, ~40 %)
 TERM = re.compile(r"^(size|min|max)=(\d+)x(\d+)$")
 
@@ -36,24 +37,6 @@ def read_manifest(path):
     return entries
 
 
-def read_placements(path):
-    """{stage folder: {"outline": (picture, x, y), "result": ..., "parts": [...]}}."""
-    stages = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            words = line.split("#", 1)[0].split()
-            if not words:
-                continue
-            picture, role, x, y = words
-            stage = stages.setdefault(picture.split("/")[0], {"parts": []})
-            place = (picture, float(x), float(y))
-            if role == "part":
-                stage["parts"].append(place)
-            else:
-                stage[role] = place
-    return stages
-
-
 def mark(path):
     st = os.stat(path)
     return [st.st_size, st.st_mtime_ns]
@@ -68,12 +51,14 @@ def decode(path):
             kind = audiofile.sniff(f.read(4))
         if kind != path[-3:]:
             raise ValueError("is not an %s stream" % path[-3:].upper())
-        channels, rate, seconds, peak, _ = audiofile.stats(path)
+        channels, rate, seconds, peak, _, mean = audiofile.stats(path)
         if channels != 1 or rate not in RATES or seconds <= 0.05:
             raise ValueError("is %d channels at %d Hz, %.2f s (want mono at %s Hz)"
                              % (channels, rate, seconds, " or ".join(map(str, RATES))))
         if peak >= CLIPPED:
             raise ValueError("clips (decoded peak %.3f)" % peak)
+        if abs(mean) > DC_OFFSET:
+            raise ValueError("carries a DC offset (mean %.4f of full scale)" % mean)
         return {}
     if path.endswith(".ttf"):
         fontfile.check_font(path)
@@ -135,7 +120,8 @@ def silhouette_problems(tree, stage, sizes):
 
 def check_tree(tree, manifest, placements=None, allow_missing_pictures=False, cache=None,
                limit=TREE_LIMIT):
-    """Checks tree; cache (a dict, updated) remembers files and stages that passed."""
+    """Checks tree; placements are where the story stages draw their pictures (as
+    gametables.placements gives them); cache (a dict, updated) remembers files and stages that passed."""
     cache = {} if cache is None else cache
     report = Report()
     entries = read_manifest(manifest)
@@ -175,7 +161,7 @@ def check_tree(tree, manifest, placements=None, allow_missing_pictures=False, ca
                 if problem:
                     report.errors.append(problem)
     if placements:
-        report.errors += check_stages(tree, read_placements(placements), sizes, cache)
+        report.errors += check_stages(tree, placements, sizes, cache)
     report.total_bytes, report.sound_bytes = tree_bytes(tree)
     if report.total_bytes > limit:
         report.errors.append("the tree holds %d bytes, more than its limit of %d"

@@ -9,10 +9,11 @@ finish/ or puzzle/. It may use a drawing from another source file by path and id
 into the template's defs with its ids made unique, so one drawing of each
 character serves every picture. Poses and props used by several pictures live
 in puzzle/_lib/cast.svg, which is never rendered on its own. "_NAME.svg" becomes NAME.png and
-"_NAME.jpg.svg" becomes NAME.jpg. Each book picture "puzzle/_N.svg" (N 1..12)
-also yields its chooser thumbnail "puzzle/small/N.png" from the same drawing.
+"_NAME.jpg.svg" becomes NAME.jpg. Each book picture "puzzle/_N.svg" (N a book
+picture of the game's catalogue) also yields its chooser thumbnail "puzzle/small/N.png" from the
+same drawing.
 
-Usage: front_pictures.py SRC_DIR OUT_DIR
+Usage: front_pictures.py SRC_DIR OUT_DIR   (BRASSLO_GAME_TABLES: the exported game tables)
 """
 import copy
 import os
@@ -22,8 +23,11 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import gametables  # noqa: E402
+
 INPUTS = ["splash/*.svg", "option/*.svg", "finish/*.svg", "puzzle/*.svg",
-          "puzzle/_lib/*.svg", "_common/hero.svg"]
+          "puzzle/_lib/*.svg", "_common/hero.svg", "$BRASSLO_GAME_TABLES"]
 
 FOLDERS = ["splash", "option", "finish", "puzzle"]
 SVG = "http://www.w3.org/2000/svg"
@@ -31,7 +35,6 @@ XLINK = "http://www.w3.org/1999/xlink"
 HREFS = ("href", "{%s}href" % XLINK)
 THUMB = 400          # chooser thumbnail edge, two columns 540 apart
 THUMB_BORDER = 22    # white card border around the picture
-BOOK_PICTURES = range(1, 13)
 
 ET.register_namespace("", SVG)
 ET.register_namespace("xlink", XLINK)
@@ -161,13 +164,14 @@ def templates(src_dir):
 
 def main(src_dir, out_dir):
     library = Library(src_dir)
+    book = gametables.book_pictures(gametables.load())
     with tempfile.TemporaryDirectory() as work:
         for folder, name in templates(src_dir):
             stem = name[1:-len(".svg")]
             root = compose(os.path.join(src_dir, folder, name), library)
             out_name = stem if stem.endswith(".jpg") else stem + ".png"
             render(root, os.path.join(out_dir, folder, out_name), work)
-            if folder == "puzzle" and stem.isdigit() and int(stem) in BOOK_PICTURES:
+            if folder == "puzzle" and stem.isdigit() and int(stem) in book:
                 render(thumbnail(root), os.path.join(out_dir, folder, "small", stem + ".png"), work)
 
 

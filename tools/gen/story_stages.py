@@ -1,11 +1,11 @@
-"""Cuts each story stage's one drawing (assets/pN/_stage.svg, with its data pN/_stage.json) into the
+"""Cuts each story stage's one drawing (assets/pN/_stage.svg, placed by the game's stage tables) into the
 pictures the stage shows: every part's image centred on its target point, the outline robot.png
 (soft dark silhouettes of the parts over the stage's fixed frame, centred on the outline's point) and
 the completed robot result.png (centred on its own point). All are rendered from the same shapes on
 the same pixel grid, so a placed part lands on its silhouette and the completed robot fades in over
 the placed parts without a jump.
 
-Usage: python3 tools/gen/story_stages.py SRC_DIR OUT_DIR
+Usage: python3 tools/gen/story_stages.py SRC_DIR OUT_DIR   (BRASSLO_GAME_TABLES: the exported tables)
 (STORY_STAGES=1,3 limits a run to those stages while drawing.)
 """
 import math
@@ -20,7 +20,7 @@ from concurrent.futures import ThreadPoolExecutor
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "story"))
 import stagelib  # noqa: E402
 
-INPUTS = ["p?/_stage.svg", "p?/_stage.json", "_common/hero.svg"]
+INPUTS = ["p?/_stage.svg", "_common/hero.svg", "$BRASSLO_GAME_TABLES"]
 
 SVG_NS = "http://www.w3.org/2000/svg"
 XLINK_NS = "http://www.w3.org/1999/xlink"
@@ -56,8 +56,8 @@ def hero_style(src_dir):
 
 
 class Stage:
-    def __init__(self, src_dir, n):
-        self.data = stagelib.load_stage(src_dir, n)
+    def __init__(self, src_dir, tables, n):
+        self.data = stagelib.load_stage(tables, n)
         root = ET.parse(os.path.join(src_dir, f"p{n}", "_stage.svg")).getroot()
         self.shapes = []            # ids the documents below refer to
         defs = []
@@ -94,7 +94,8 @@ class Stage:
         return self.use(name, f'transform="translate({tx - sx} {ty - sy})"')
 
     def body_result(self):
-        parts = "".join(self.use(name) for name in self.data["at"])
+        # In the drawing's order, so parts that meet overlap as drawn.
+        parts = "".join(self.use(name) for name in self.shapes if name in self.data["at"])
         copies = "".join(self.copy(*c) for c in self.data["copies"])
         return self.use("base") + parts + copies
 
@@ -142,8 +143,8 @@ def grow(box, by):
     return (box[0] - by, box[1] - by, box[2] - box[0] + 2 * by, box[3] - box[1] + 2 * by)
 
 
-def build_stage(src_dir, out_dir, n, tmp):
-    stage = Stage(src_dir, n)
+def build_stage(src_dir, tables, out_dir, n, tmp):
+    stage = Stage(src_dir, tables, n)
     folder = os.path.join(out_dir, f"p{n}")
     os.makedirs(folder, exist_ok=True)
     result_ink = ink_box(stage, stage.body_result(), tmp)
@@ -153,7 +154,7 @@ def build_stage(src_dir, out_dir, n, tmp):
         box = centred_box(ink, stagelib.to_drawing(at), MIN_SIDE)
         render(stage.document(stage.use(name), box), os.path.join(folder, f"{name}.png"))
     outline = stage.body_outline()
-    box = centred_box(ink_box(stage, outline, tmp, stage.region), stagelib.to_drawing(stagelib.OUTLINE_AT))
+    box = centred_box(ink_box(stage, outline, tmp, stage.region), stagelib.to_drawing(stage.data["outline"]))
     render(stage.document(outline, box), os.path.join(folder, "robot.png"))
     box = centred_box(result_ink, stagelib.to_drawing(stage.data["result"]))
     render(stage.document(stage.body_result(), box), os.path.join(folder, "result.png"))
@@ -163,9 +164,10 @@ def main(argv):
     if len(argv) != 3:
         sys.exit("usage: story_stages.py SRC_DIR OUT_DIR")
     src_dir, out_dir = argv[1], argv[2]
-    stages = [int(a) for a in os.environ.get("STORY_STAGES", "").split(",") if a] or stagelib.STAGES
+    tables = stagelib.gametables.load()
+    stages = [int(a) for a in os.environ.get("STORY_STAGES", "").split(",") if a] or stagelib.stages(tables)
     with tempfile.TemporaryDirectory() as tmpdir, ThreadPoolExecutor() as pool:
-        jobs = [pool.submit(build_stage, src_dir, out_dir, n, os.path.join(tmpdir, f"{n}.png"))
+        jobs = [pool.submit(build_stage, src_dir, tables, out_dir, n, os.path.join(tmpdir, f"{n}.png"))
                 for n in stages]
         for job in jobs:
             job.result()

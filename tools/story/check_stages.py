@@ -3,7 +3,8 @@ covers its own silhouette in the outline; the completed picture matches the plac
 sprites and the outline's frame pixel for pixel; pieces are finger-sized; resting pieces lie on the
 screen below the menu bar.
 
-Usage: python3 tools/story/check_stages.py SRC_DIR TREE_DIR   (exit status 1 on any fault)
+Usage: python3 tools/story/check_stages.py TABLES TREE_DIR   (exit status 1 on any fault)
+(TABLES: the game tables the build exports, <build>/game_tables.json)
 """
 import os
 import sys
@@ -48,13 +49,13 @@ class Placed:
                 yield self.left + j % w, self.top + j // w, px[i - 3:i + 1]
 
 
-def check_stage(src, tree, n):
+def check_stage(tables, tree, n):
     faults = []
-    data = stagelib.load_stage(src, n)
+    data = stagelib.load_stage(tables, n)
     folder = os.path.join(tree, f"p{n}")
     try:
         outline = Placed(stagelib.Picture(os.path.join(folder, "robot.png")),
-                         stagelib.to_drawing(stagelib.OUTLINE_AT), f"p{n}/robot.png")
+                         stagelib.to_drawing(data["outline"]), f"p{n}/robot.png")
         result = Placed(stagelib.Picture(os.path.join(folder, "result.png")),
                         stagelib.to_drawing(data["result"]), f"p{n}/result.png")
         pics = {name: stagelib.Picture(os.path.join(folder, f"{name}.png")) for name in data["at"]}
@@ -109,15 +110,17 @@ def check_stage(src, tree, n):
 
 def main(argv):
     if len(argv) != 3:
-        sys.exit("usage: check_stages.py SRC_DIR TREE_DIR")
+        sys.exit("usage: check_stages.py TABLES TREE_DIR")
+    tables = stagelib.gametables.load(argv[1])
+    numbers = stagelib.stages(tables)
     failed = 0
-    for n in stagelib.STAGES:
-        faults = check_stage(argv[1], argv[2], n)
+    for n in numbers:
+        faults = check_stage(tables, argv[2], n)
         for f in faults:
             print("FAIL", f)
         failed += bool(faults)
         print(f"stage {n}: {'ok' if not faults else 'FAILED'}")
-    print(f"{len(stagelib.STAGES) - failed} passed, {failed} failed")
+    print(f"{len(numbers) - failed} passed, {failed} failed")
     sys.exit(1 if failed else 0)
 
 

@@ -2,16 +2,14 @@
 outline, and the pieces either resting at their starts (scale 0.9) or placed on their targets, with
 the fixed sprites; optionally the completed picture on top.
 
-Usage: python3 tools/story/screen.py SRC_DIR TREE_DIR N {start|placed|result} OUT.png
+Usage: python3 tools/story/screen.py TABLES TREE_DIR N {start|placed|result} OUT.png
+(TABLES: the game tables the build exports, <build>/game_tables.json)
 """
 import os
 import subprocess
 import sys
 
 import stagelib
-
-COLOURS = {1: "rgb(60,180,118)", 2: "rgb(204,82,43)", 3: "rgb(255,193,12)",
-           4: "rgb(45,207,254)", 5: "rgb(254,237,145)", 6: "rgb(217,111,247)"}
 
 
 def layer(tree, n, name, at, scale=1.0):
@@ -25,10 +23,11 @@ def layer(tree, n, name, at, scale=1.0):
 
 
 def main(argv):
-    src, tree, n, mode, out = argv[1], argv[2], int(argv[3]), argv[4], argv[5]
-    data = stagelib.load_stage(src, n)
-    args = [stagelib.CONVERT, "-size", f"{stagelib.CANVAS_W}x{stagelib.CANVAS_H}", f"xc:{COLOURS[n]}"]
-    args += layer(tree, n, "robot", stagelib.OUTLINE_AT)
+    tables, tree, n, mode, out = argv[1], argv[2], int(argv[3]), argv[4], argv[5]
+    data = stagelib.load_stage(stagelib.gametables.load(tables), n)
+    colour = "rgb(%d,%d,%d)" % data["colour"]
+    args = [stagelib.CONVERT, "-size", f"{stagelib.CANVAS_W}x{stagelib.CANVAS_H}", f"xc:{colour}"]
+    args += layer(tree, n, "robot", data["outline"])
     fixed = [(name, at) for name, at in stagelib.placements(data)
              if name not in data["pieces"] or at != data["at"][name]]
     for name, at in fixed:

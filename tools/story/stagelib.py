@@ -1,16 +1,18 @@
-"""Shared by the story-stage generator and its check: the stage data, the mapping from the game's
-design units to the drawing, and raw pixel access to rendered pictures.
+"""Shared by the story-stage generator and its check: the stage data (from the game's exported
+tables), the mapping from the game's design units to the drawing, and raw pixel access to rendered
+pictures.
 
 A stage is drawn once on a 1080 x 1920 canvas in SVG space (y down). The game places pictures at
 points (cx + dx, cy + dy) with y up; on the phone canvas that is the drawing point (540 + dx, 960 - dy).
 """
-import json
 import os
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import gametables  # noqa: E402
 
 CANVAS_W, CANVAS_H = 1080, 1920
-OUTLINE_AT = (0, -250)          # the outline is drawn centred at (cx, cy - 250)
-STAGES = range(1, 7)
 # ImageMagick's convert, by its own path where it has one (a wrapper elsewhere on PATH may flatten
 # transparency)
 CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
@@ -21,23 +23,39 @@ def to_drawing(at):
     return (CANVAS_W / 2 + at[0], CANVAS_H / 2 - at[1])
 
 
-def load_stage(src_dir, n):
-    """Returns the stage's data: 'result' (offset of the completed picture), 'at' {image name:
-    offset} in drawing order, 'starts' {image name: [(dx, y from the bottom edge), ...]} where the
-    piece rests (one per variant), 'pieces' (images a child places; each gets a silhouette) and
-    'copies' [[name, dx, dy]] (extra fixed sprites showing an image a second time)."""
-    with open(os.path.join(src_dir, f"p{n}", "_stage.json"), encoding="utf-8") as f:
-        data = json.load(f)
-    data["at"] = {name: tuple(info["at"]) for name, info in data["images"].items()}
-    data["starts"] = {name: [tuple(s) for s in info.get("starts", [])]
-                      for name, info in data["images"].items()}
-    data.setdefault("copies", [])
-    for name in data["pieces"]:
-        if not data["starts"].get(name):
-            raise ValueError(f"p{n}: piece {name} needs an image entry with a start")
-    for name, _, _ in data["copies"]:
-        if name not in data["at"]:
-            raise ValueError(f"p{n}: copy of unknown image {name}")
+def stages(tables):
+    return [s["number"] for s in tables["stages"]]
+
+
+def name_of(image):
+    """A stage picture's name in the drawing: "p2/left_arm.png" -> "left_arm"."""
+    return os.path.splitext(os.path.basename(image))[0]
+
+
+def load_stage(tables, n):
+    """Returns stage n's data from the game's tables: 'outline' (offset of the outline picture),
+    'result' (offset of the completed picture), 'at' {image name: offset} (a piece's target, a fixed
+    part's place), 'starts' {image name: [(dx, y from the bottom edge), ...]} where the piece rests
+    on the phone screen (one per variant that has it loose), 'pieces' (images a child places in some
+    variant; each gets a silhouette) and 'copies' [[name, dx, dy]] (fixed sprites showing a piece's
+    image a second time, elsewhere)."""
+    table = gametables.stage(tables, n)
+    data = {"outline": tuple(tables["outline"]), "result": tuple(table["result"]["at"]),
+            "colour": tuple(table["colour"]), "at": {}, "starts": {}, "pieces": [], "copies": []}
+    for image, at in gametables.pieces(table):
+        data["at"][name_of(image)] = at
+        data["pieces"].append(name_of(image))
+    for variant in table["variants"]:
+        for p in variant:
+            name, at = name_of(p["image"]), tuple(p["at"])
+            if not p.get("fixed"):
+                start = gametables.start_on(p, CANVAS_H)
+                if start not in data["starts"].setdefault(name, []):
+                    data["starts"][name].append(start)
+            elif name not in data["at"]:
+                data["at"][name] = at
+            elif at != data["at"][name] and [name, *at] not in data["copies"]:
+                data["copies"].append([name, *at])
     return data
 
 

@@ -1,9 +1,8 @@
 """The stage check finds the faults it is there for: each case damages one thing in a copy of stage
-one (its data or its built pictures) and expects the check to name it; the untouched copy passes.
+one (its table or its built pictures) and expects the check to name it; the untouched copy passes.
 
-Usage: python3 tools/story/test_check_stages.py
+Usage: BRASSLO_GAME_TABLES=<build>/game_tables.json python3 tools/story/test_check_stages.py
 """
-import json
 import os
 import shutil
 import subprocess
@@ -14,34 +13,30 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import check_stages  # noqa: E402
+import gametables  # noqa: E402  (on the path through the stage library)
 
 ASSETS = os.path.join(HERE, "..", "..", "assets")
 GENERATOR = os.path.join(HERE, "..", "gen", "story_stages.py")
 
 
-def move_target(src, tree):
-    edit_data(src, lambda d: d["images"]["left_leg"].update(at=[-116, -336]))
+def move_target(tables, tree):
+    stage_one_piece(tables, "p1/left_leg.png")["at"] = [-116, -336]
 
 
-def move_start(src, tree):
-    edit_data(src, lambda d: d["images"]["backbone"].update(starts=[[-520, 1230]]))
+def move_start(tables, tree):
+    stage_one_piece(tables, "p1/backbone.png")["start"] = [-520, 270]
 
 
-def shrink_piece(src, tree):
+def shrink_piece(tables, tree):
     magick(tree, "left_arm.png", "-gravity", "center", "-crop", "110x464+0+0", "+repage")
 
 
-def shift_result(src, tree):
+def shift_result(tables, tree):
     magick(tree, "result.png", "-roll", "+4+0")
 
 
-def edit_data(src, change):
-    path = os.path.join(src, "p1", "_stage.json")
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
-    change(data)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f)
+def stage_one_piece(tables, image):
+    return next(p for p in gametables.stage(tables, 1)["variants"][0] if p["image"] == image)
 
 
 def magick(tree, name, *ops):
@@ -63,12 +58,12 @@ class CheckFindsFaults(unittest.TestCase):
 
     def faults_after(self, damage):
         case = tempfile.mkdtemp(dir=self.tmp)
-        src, tree = os.path.join(case, "src"), os.path.join(case, "tree")
-        shutil.copytree(os.path.join(ASSETS, "p1"), os.path.join(src, "p1"))
+        tree = os.path.join(case, "tree")
+        tables = gametables.load()
         shutil.copytree(os.path.join(self.tree, "p1"), os.path.join(tree, "p1"))
         if damage:
-            damage(src, tree)
-        return check_stages.check_stage(src, tree, 1)
+            damage(tables, tree)
+        return check_stages.check_stage(tables, tree, 1)
 
     def test_untouched_stage_passes(self):
         self.assertEqual(self.faults_after(None), [])

@@ -1,5 +1,6 @@
 // What the host needs of a graphics device beyond drawing: the finished frame read back (shots,
-// tests) and where the frame lies in the window (mapping the pointer back to frame pixels).
+// tests), where the frame lies in the window (mapping the pointer back to frame pixels) and, for a
+// device that draws straight into the window at its own size, where frame pixels land in its output.
 #pragma once
 
 #include <SDL.h>
@@ -12,10 +13,18 @@ namespace eng {
 
 class FrameGraphics : public GraphicsDevice {
 public:
-    // The last drawn frame, RGBA, at the frame size; empty when it cannot be read.
+    // The last drawn frame, RGBA, at the size it is drawn at; empty when it cannot be read.
     virtual Image readFrame() = 0;
     // The frame in window pixels (letterboxed to fit); the frame itself when there is no window.
     virtual SDL_Rect frameRectInWindow() const = 0;
+    // Frame pixels to the pixels drawn: the identity, or the frame fitted into the window's drawable area.
+    virtual Affine frameToOutput() const { return {}; }
+    // Carries out what is queued without presenting it (benchmarks time the drawing itself).
+    virtual void finish() {}
+    // The window lost its content (exposed, resized): the next frame is shown in full.
+    virtual void invalidate() {}
+    // False when the last present() found the frame unchanged and left the screen as it was.
+    virtual bool lastPresentShown() const { return true; }
     // The last drawn frame as a PNG file; false with `why` when it cannot be written whole.
     bool saveFramePng(const std::string& path, std::string& why);
 

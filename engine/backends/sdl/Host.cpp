@@ -12,10 +12,12 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "engine/audio/Audio.h"
 #include "engine/automation/Dump.h"
 #include "engine/automation/EventLog.h"
+#include "engine/backends/sdl/GlGraphics.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SdlGraphics.h"
@@ -116,22 +118,48 @@ bool Host::openVideo() {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         scale = std::min({scale, 0.95 * usable.w / w, 0.95 * usable.h / h});
-    window_ = SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(1, static_cast<int>(std::lround(w * scale))),
-                               std::max(1, static_cast<int>(std::lround(h * scale))),
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE |
-                                   (options_.highDpiWindow ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
-    if (!window_) return fail(std::string("window: ") + SDL_GetError());
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1,
-                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdlRenderer_) {
-        // No hardware renderer: our own software frames, shown on the window's surface.
-        graphics_ = std::make_unique<SoftwareGraphics>(w, h, window_);
-        return true;
+    const int ww = std::max(1, static_cast<int>(std::lround(w * scale)));
+    const int wh = std::max(1, static_cast<int>(std::lround(h * scale)));
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    window_ = SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags | SDL_WINDOW_OPENGL);
+    std::string why;
+    if (!window_) {
+        why = SDL_GetError();
+        window_ = SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
     }
-    auto hardware = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, true);
-    if (!hardware->ok()) return fail(std::string("graphics: ") + SDL_GetError());
-    graphics_ = std::move(hardware);
+    if (!window_) return fail(std::string("window: ") + SDL_GetError());
+    std::string renderer;
+    auto gl = why.empty() ? std::make_unique<GlGraphics>(window_, w, h, true) : nullptr;
+    if (gl && gl->ok()) {
+        vsync_ = gl->vsync();
+        renderer = "OpenGL ES 2 (" + gl->rendererName() + ")";
+        graphics_ = std::move(gl);
+    } else {
+        // No OpenGL ES 2: SDL's renderer if there is a hardware one, else our own software frames.
+        if (gl) why = gl->error();
+        gl.reset();
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        SDL_RendererInfo info{};
+        if (sdlRenderer_ && SDL_GetRendererInfo(sdlRenderer_, &info) == 0) {
+            auto hardware = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, true);
+            if (!hardware->ok()) return fail(std::string("graphics: ") + SDL_GetError());
+            vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+            renderer = std::string("SDL ") + info.name;
+            graphics_ = std::move(hardware);
+        } else {
+            renderer = "software";
+            graphics_ = std::make_unique<SoftwareGraphics>(w, h, window_);
+        }
+        renderer += " (no OpenGL ES 2: " + why + ")";
+    }
+    // Once, at start, for whoever runs the window; not part of the event log.
+    std::fprintf(stderr, "brasslo: graphics: %s, vsync %s\n", renderer.c_str(), vsync_ ? "on" : "off");
     return true;
 }
 
@@ -217,6 +245,7 @@ void Host::step() {
 }
 
 void Host::renderFrame() {
+    renderer_->setOutput(graphics_->frameToOutput());
     Director::instance().render(*renderer_);
 }
 
@@ -229,8 +258,32 @@ bool Host::runFrame() {
     if (quit_) return false;
     step();
     renderFrame();
-    graphics_->present();
+    presentPaced();
     return true;
+}
+
+void Host::presentPaced() {
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 period = static_cast<Uint64>(kStep * static_cast<double>(frequency));
+    graphics_->present();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (vsync_ && graphics_->lastPresentShown()) {
+        // A display that grants vsync but lets presents through sooner (a virtual screen) is paced here.
+        fastPresents_ = now - lastShown_ < period / 2 ? fastPresents_ + 1 : 0;
+        lastShown_ = now;
+        nextPresent_ = now + period;
+        if (fastPresents_ < 30) return;
+        vsync_ = false;
+        std::fprintf(stderr, "brasslo: graphics: presents are not held to the display; paced at 60 Hz\n");
+        return;
+    }
+    // Paced here (no vsync, or an unchanged frame that was not presented): on to the next 1/60 s.
+    if (nextPresent_ <= now) {
+        nextPresent_ = now + period;  // late (a stall, the first frame): count from here
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(nextPresent_ - now) / frequency));
+    nextPresent_ += period;
 }
 
 int Host::runWindow() {
@@ -246,7 +299,9 @@ int Host::runWindow() {
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
-        if (advanceWindow(elapsed) == 0) SDL_Delay(1);  // without vsync, do not spin between steps
+        stepWindow(elapsed);
+        renderFrame();
+        presentPaced();
     }
     return 0;
 }
@@ -256,6 +311,13 @@ int Host::advanceWindow(double elapsed) {
         pending_ = 0;
         return 0;
     }
+    const int steps = stepWindow(elapsed);
+    renderFrame();
+    graphics_->present();  // the browser paces the passes
+    return steps;
+}
+
+int Host::stepWindow(double elapsed) {
     pending_ += elapsed;
     int steps = 0;
     for (; pending_ >= kStep && steps < kMaxStepsPerFrame; ++steps) {
@@ -263,17 +325,16 @@ int Host::advanceWindow(double elapsed) {
         pending_ -= kStep;
     }
     if (pending_ >= kStep) pending_ = 0;  // after a stall, drop the time rather than fast-forward
-    renderFrame();
-    graphics_->present();
     return steps;
 }
 
+// Input that arrives while the app is in the background is dropped, as a device delivers none then.
 void Host::touch(TouchPhase phase, int id, Vec2 framePixels) {
-    Director::instance().handleTouch(phase, id, framePixels);
+    if (!background_) Director::instance().handleTouch(phase, id, framePixels);
 }
 
 void Host::keyBack() {
-    Director::instance().handleKeyReleased(KeyCode::Back);
+    if (!background_) Director::instance().handleKeyReleased(KeyCode::Back);
 }
 
 void Host::enterBackground() {
@@ -354,6 +415,8 @@ void Host::handleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
             if (event.window.event == SDL_WINDOWEVENT_RESTORED) enterForeground();
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                graphics_->invalidate();
             break;
         default:
             break;

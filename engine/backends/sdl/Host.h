@@ -41,7 +41,6 @@ struct HostOptions {
     bool captureEvents = false;  // keep events in memory (EventLog::captured())
     float windowScale = 1;       // windowed: window size / frame size, shrunk further to fit the screen
     std::string systemFont;      // TrueType file behind system font names; empty: found on the system
-    bool highDpiWindow = false;  // windowed: draw at the display's pixel density (a browser's canvas)
     HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
 };
 
@@ -97,6 +96,10 @@ private:
     void step();
     void handleEvent(const SDL_Event& event);
     Vec2 windowToFrame(float x, float y) const;
+    // Presents the frame, never sooner than the display shows frames: vsync, or a 1/60 s deadline.
+    void presentPaced();
+    // Real time through the fixed 1/60 s accumulator; returns the steps taken.
+    int stepWindow(double elapsed);
     int fingerId(SDL_FingerID finger);
 
     HostOptions options_;
@@ -111,6 +114,10 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<FrameGraphics> graphics_;
+    bool vsync_ = false;        // presents wait for the display
+    int fastPresents_ = 0;      // presents in a row that came sooner than the display allows
+    uint64_t lastShown_ = 0;    // performance-counter time of the last frame shown
+    uint64_t nextPresent_ = 0;  // when the loop paces itself: the time of the next present
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;

@@ -1,4 +1,4 @@
-// SDL_mixer audio device: decoded chunks, effect channels, music on a reserved channel.
+// SDL_mixer audio device: decoded chunks, effect channels, music through the mixer's music hook.
 #include "engine/backends/sdl/SdlAudio.h"
 
 #include <SDL.h>
@@ -61,11 +61,24 @@ SdlAudio::SdlAudio(bool silent) : channelVoice_(kChannels, 0), channelSound_(kCh
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     Mix_AllocateChannels(kChannels);
-    Mix_ReserveChannels(1);  // channel 0 is the music's
+    int rate = kMixRate;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &outputChannels_);
+    music_ = std::make_unique<MusicMixer>(rate, outputChannels_);
+    Mix_HookMusic(&SdlAudio::mixMusic, this);
+}
+
+// The mix is 16-bit (the format asked for is never changed by the mixer): the music goes in first,
+// the effect channels are added over it.
+void SdlAudio::mixMusic(void* self, Uint8* stream, int bytes) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    audio->music_->mix(reinterpret_cast<int16_t*>(stream),
+                       static_cast<size_t>(bytes) / (sizeof(int16_t) * audio->outputChannels_));
 }
 
 SdlAudio::~SdlAudio() {
     if (!open_) return;
+    Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
     music_.reset();
     channelSound_.clear();
@@ -102,7 +115,7 @@ int SdlAudio::play(const std::shared_ptr<Sound>& sound, bool loop, float volume,
 
 void SdlAudio::stopVoice(int voice) {
     if (!open_ || voice <= 0) return;
-    for (int channel = 1; channel < kChannels; ++channel) {
+    for (int channel = 0; channel < kChannels; ++channel) {
         if (channelVoice_[channel] != voice) continue;
         Mix_HaltChannel(channel);
         channelVoice_[channel] = 0;
@@ -112,32 +125,28 @@ void SdlAudio::stopVoice(int voice) {
 void SdlAudio::playMusic(const std::shared_ptr<Sound>& sound, bool loop) {
     Mix_Chunk* chunk = chunkOf(sound);
     if (!chunk) return;
-    Mix_PlayChannel(kMusicChannel, chunk, loop ? -1 : 0);
-    Mix_Resume(kMusicChannel);
-    Mix_Volume(kMusicChannel, mixVolume(musicVolume_));
-    music_ = sound;
+    music_->start(sound, reinterpret_cast<const int16_t*>(chunk->abuf),
+                  chunk->alen / (sizeof(int16_t) * outputChannels_), loop);
 }
 
 void SdlAudio::stopMusic() {
-    if (open_) Mix_HaltChannel(kMusicChannel);
-    music_.reset();
+    if (open_) music_->stop();
 }
 
 void SdlAudio::pauseMusic() {
-    if (open_) Mix_Pause(kMusicChannel);
+    if (open_) music_->pause();
 }
 
 void SdlAudio::resumeMusic() {
-    if (open_) Mix_Resume(kMusicChannel);
+    if (open_) music_->resume();
 }
 
 void SdlAudio::setMusicVolume(float volume) {
-    musicVolume_ = volume;
-    if (open_) Mix_Volume(kMusicChannel, mixVolume(volume));
+    if (open_) music_->setVolume(volume);
 }
 
 bool SdlAudio::isMusicPlaying() const {
-    return open_ && Mix_Playing(kMusicChannel) && !Mix_Paused(kMusicChannel);
+    return open_ && music_->playing();
 }
 
 }  // namespace eng

@@ -1,6 +1,6 @@
 // The audio device over SDL_mixer. Every sound is decoded whole when loaded (MP3, OGG, WAV...). Music
-// plays a decoded sound on a reserved mixer channel, so pause, resume and volume act on exactly that
-// piece. With no usable output the mixer runs on SDL's dummy driver (real decoding, no sound); with
+// plays a decoded sound through the mixer's music hook, on our own MusicMixer, which fades it in and
+// out so that it never clicks. With no usable output the mixer runs on SDL's dummy driver (real decoding, no sound); with
 // no mixer at all sounds still load (the file must be readable) and play nowhere.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/backends/sdl/MusicMixer.h"
 #include "engine/platform/AudioDevice.h"
 
 namespace eng {
@@ -32,11 +33,12 @@ public:
     bool isMusicPlaying() const override;
 
 private:
+    static void mixMusic(void* self, Uint8* stream, int bytes);
+
     static constexpr int kChannels = 32;
-    static constexpr int kMusicChannel = 0;
     bool open_ = false;
-    float musicVolume_ = 1.0f;
-    std::shared_ptr<Sound> music_;
+    int outputChannels_ = 2;
+    std::unique_ptr<MusicMixer> music_;  // while the mixer is open
     // The voice id last started on each channel; sounds kept alive while they may play.
     std::vector<int> channelVoice_;
     std::vector<std::shared_ptr<Sound>> channelSound_;

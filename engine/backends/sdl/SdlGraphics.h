@@ -45,6 +45,7 @@ public:
 
     Image readFrame() override;
     SDL_Rect frameRectInWindow() const override;
+    void finish() override { SDL_RenderFlush(renderer_); }
     SDL_Renderer* renderer() const { return renderer_; }
 
 private:

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace eng {
 
@@ -71,35 +72,77 @@ void copyRow(uint32_t* dst, const uint32_t* src, int n, const Tint& tint) {
         for (int i = 0; i < n; ++i) dst[i] = combine<Additive>(dst[i], modulate(src[i], tint));
 }
 
-// Linear mix of two premultiplied pixels, f in 0..256.
-inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
-    const uint32_t g = 256 - f;
-    uint32_t rb = (((a & 0x00ff00ffu) * g + (b & 0x00ff00ffu) * f) >> 8) & 0x00ff00ffu;
-    uint32_t ag = (((a >> 8) & 0x00ff00ffu) * g + ((b >> 8) & 0x00ff00ffu) * f) & 0xff00ff00u;
-    return rb | ag;
+// A pixel's four channels as 16-bit lanes (blue, green, red, alpha: the bytes of 0xAARRGGBB on the
+// little-endian machines we run on), so one vector operation does all four.
+typedef uint16_t Lanes __attribute__((vector_size(8)));
+typedef int16_t SignedLanes __attribute__((vector_size(8)));
+typedef uint8_t Bytes __attribute__((vector_size(4)));
+
+inline Lanes widen(uint32_t p) {
+    Bytes b;
+    std::memcpy(&b, &p, 4);
+    return __builtin_convertvector(b, Lanes);
 }
 
+inline uint32_t narrow(Lanes v) {
+    Bytes b = __builtin_convertvector(v, Bytes);
+    uint32_t p;
+    std::memcpy(&p, &b, 4);
+    return p;
+}
+
+inline Lanes lanesDiv255(Lanes x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Linear mix of two pixels, f in 0..256.
+inline Lanes lerp(Lanes a, Lanes b, uint16_t f) { return (a * static_cast<uint16_t>(256 - f) + b * f) >> 8; }
+
 // The bilinear sample at fixed-point texel coordinates (16 fraction bits, texel centres at whole
-// numbers), clamped to the texture's edge.
-inline uint32_t sample(const TexelSource& tex, int64_t s, int64_t t) {
+// numbers), clamped to the texture's edge, tinted.
+inline Lanes sample(const TexelSource& tex, int64_t s, int64_t t, Lanes tint, bool white) {
     const int64_t sx = s >> 16, ty = t >> 16;
-    const uint32_t fx = static_cast<uint32_t>((s >> 8) & 0xff), fy = static_cast<uint32_t>((t >> 8) & 0xff);
+    const uint16_t fx = static_cast<uint16_t>((s >> 8) & 0xff), fy = static_cast<uint16_t>((t >> 8) & 0xff);
     const int64_t maxX = tex.width - 1, maxY = tex.height - 1;
     const int64_t x0 = std::clamp<int64_t>(sx, 0, maxX), x1 = std::clamp<int64_t>(sx + 1, 0, maxX);
     const int64_t y0 = std::clamp<int64_t>(ty, 0, maxY), y1 = std::clamp<int64_t>(ty + 1, 0, maxY);
     const uint32_t* r0 = tex.pixels + y0 * tex.width;
     const uint32_t* r1 = tex.pixels + y1 * tex.width;
-    return lerp(lerp(r0[x0], r0[x1], fx), lerp(r1[x0], r1[x1], fx), fy);
+    Lanes p = lerp(lerp(widen(r0[x0]), widen(r0[x1]), fx), lerp(widen(r1[x0]), widen(r1[x1]), fx), fy);
+    return white ? p : lanesDiv255(p * tint);
+}
+
+template <bool Additive>
+inline uint32_t combineLanes(uint32_t dst, Lanes s) {
+    const Lanes d = widen(dst);
+    if (Additive) {
+        // Sums stay below 511, so signed lanes can take the minimum (a signed minimum is what SSE2 has).
+        const Lanes colour = s & Lanes{0xffff, 0xffff, 0xffff, 0};
+        const SignedLanes sum = reinterpret_cast<SignedLanes>(d + colour);
+        return narrow(reinterpret_cast<Lanes>(sum < 255 ? sum : 255));
+    }
+    const Lanes alpha = __builtin_shufflevector(s, s, 3, 3, 3, 3);
+    return narrow(s + lanesDiv255(d * (255 - alpha)));
 }
 
 template <bool Additive>
 void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t dt, const TexelSource& tex,
                  const Tint& tint) {
     const bool white = tint.white();
-    for (int i = 0; i < n; ++i, s += ds, t += dt) {
-        uint32_t p = sample(tex, s, t);
-        if (!white) p = modulate(p, tint);
-        dst[i] = combine<Additive>(dst[i], p);
+    const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g), static_cast<uint16_t>(tint.r),
+                         static_cast<uint16_t>(tint.a)};
+    for (int i = 0; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+}
+
+// A row of an unturned, scaled picture: `texels` holds the texture row already mixed vertically and
+// tinted, one lane set per column, padded with the edge columns (index = column + 1).
+template <bool Additive>
+void scaledRow(uint32_t* dst, int n, int64_t s, int64_t ds, const Lanes* texels, int width) {
+    for (int i = 0; i < n; ++i, s += ds) {
+        const int64_t sx = std::clamp<int64_t>(s >> 16, -1, width - 1);
+        const uint16_t fx = static_cast<uint16_t>((s >> 8) & 0xff);
+        dst[i] = combineLanes<Additive>(dst[i], lerp(texels[sx + 1], texels[sx + 2], fx));
     }
 }
 
@@ -242,6 +285,35 @@ void drawTextured(const Drawing& d, const Point* p, int n, const Vertex* const* 
         return;
     }
     const int64_t ds = fixed(s.dx), dt = fixed(t.dx);
+    if (std::fabs(s.dy) < 1e-6 && std::fabs(t.dx) < 1e-6) {
+        // Unturned: each row reads one mix of two texture rows, made once for the row.
+        static thread_local std::vector<Lanes> texels;
+        texels.resize(static_cast<size_t>(tex.width) + 2);
+        const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g),
+                             static_cast<uint16_t>(tint.r), static_cast<uint16_t>(tint.a)};
+        const bool white = tint.white();
+        walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
+            const int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
+            const int64_t t0 = fixed(t.at(x0 + 0.5, y + 0.5) - 0.5);
+            const int64_t last = s0 + ds * (x1 - x0 - 1);
+            const int c0 = static_cast<int>(std::clamp<int64_t>(std::min(s0, last) >> 16, -1, tex.width - 1));
+            const int c1 = static_cast<int>(std::clamp<int64_t>((std::max(s0, last) >> 16) + 1, 0, tex.width));
+            const int64_t ty = t0 >> 16;
+            const uint16_t fy = static_cast<uint16_t>((t0 >> 8) & 0xff);
+            const uint32_t* r0 = tex.pixels + std::clamp<int64_t>(ty, 0, tex.height - 1) * tex.width;
+            const uint32_t* r1 = tex.pixels + std::clamp<int64_t>(ty + 1, 0, tex.height - 1) * tex.width;
+            for (int c = c0; c <= c1; ++c) {
+                const int k = std::clamp(c, 0, tex.width - 1);
+                const Lanes mixed = lerp(widen(r0[k]), widen(r1[k]), fy);
+                texels[static_cast<size_t>(c) + 1] = white ? mixed : lanesDiv255(mixed * lanes);
+            }
+            uint32_t* dst = rowAt(d.frame, y) + x0;
+            if (d.additive) scaledRow<true>(dst, x1 - x0, s0, ds, texels.data(), tex.width);
+            else scaledRow<false>(dst, x1 - x0, s0, ds, texels.data(), tex.width);
+            d.counts.blended += static_cast<uint64_t>(x1 - x0);
+        });
+        return;
+    }
     walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
         // Texel centres lie at half-texel offsets.
         const int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
@@ -272,8 +344,11 @@ void drawShaded(const Drawing& d, const Point* p, const Vertex* const* v) {
             const Tint tint = tintOf(byte(channel[0].at(xc, yc)), byte(channel[1].at(xc, yc)),
                                      byte(channel[2].at(xc, yc)), byte(channel[3].at(xc, yc)));
             uint32_t src = (tint.a << 24) | (tint.r << 16) | (tint.g << 8) | tint.b;
-            if (d.texture)
-                src = modulate(sample(*d.texture, fixed(s.at(xc, yc) - 0.5), fixed(t.at(xc, yc) - 0.5)), tint);
+            if (d.texture) {
+                const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g),
+                                     static_cast<uint16_t>(tint.r), static_cast<uint16_t>(tint.a)};
+                src = narrow(sample(*d.texture, fixed(s.at(xc, yc) - 0.5), fixed(t.at(xc, yc) - 0.5), lanes, false));
+            }
             dst[x] = d.additive ? add(dst[x], src) : over(dst[x], src);
         }
         d.counts.blended += static_cast<uint64_t>(x1 - x0);

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""The game in its window, scene by scene, for one or more builds side by side in one Xvfb.
+
+Each run starts the build's brasslo in a window on a fresh data folder, walks to the scene with an
+automation script, then lets the window's own loop run and counts, over a few seconds, the presents
+(a preloaded counter, present_count.c) and the CPU the process used (all its threads: the game and
+the OpenGL rasteriser). It also reports launch to first present and the peak resident memory.
+
+    python3 bench/window/scenes.py --build today=build/base --build new=build/release [--seconds 5]
+"""
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+TITLE = "wait 0.5\ntap 880 303\nwait 1.5\n"
+STAGE = TITLE + "tap 540 960\nwait 0.6\ntap 540 960\nwait 1.1\ntap 540 960\nframes 2\nwait 1\n"
+PARTS = "".join(f"drag {d}\n" for d in ["895 330 707 945", "905 1280 372 945", "90 1230 543 1011",
+                                        "590 260 540 768", "360 280 668 624", "190 290 414 624"])
+CHOOSER = TITLE + "tap 240 960\nwait 1\n"
+SCENES = [
+    ("intro", "wait 1\n"),
+    ("title", TITLE),
+    ("stage one, still", STAGE),
+    ("stage one, completed", STAGE + PARTS + "wait 4.5\n"),
+    ("chooser", CHOOSER),
+    ("picture board, still", CHOOSER + "tap 810 1460\nwait 1.5\n"),
+]
+
+
+def build_counter(tmp):
+    out = os.path.join(tmp, "present_count.so")
+    subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", out, os.path.join(HERE, "present_count.c"), "-ldl"],
+                   check=True)
+    return out
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def peak_megabytes(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def counted(path):
+    with open(path, "rb") as f:
+        data = f.read(16)
+    if len(data) < 16:
+        return 0, 0
+    return int.from_bytes(data[:8], "little"), int.from_bytes(data[8:], "little")
+
+
+def run(binary, script, seconds, counter, tmp, env):
+    ready = os.path.join(tmp, "ready.json")
+    count = os.path.join(tmp, "count")
+    for p in (ready, count):
+        if os.path.exists(p):
+            os.remove(p)
+    with open(os.path.join(tmp, "walk.txt"), "w") as f:
+        f.write(script + f"tree {ready}\n")
+    env = dict(env, LD_PRELOAD=counter, PRESENT_COUNT_FILE=count)
+    data = tempfile.mkdtemp(dir=tmp)
+    started = time.monotonic_ns()
+    proc = subprocess.Popen([binary, "--lang", "en", "--seed", "1", "--data", data, "--script",
+                             os.path.join(tmp, "walk.txt")], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    try:
+        deadline = time.monotonic() + 120
+        while not os.path.exists(ready):
+            if proc.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError(f"{binary} stopped before the scene: {proc.stderr.read()[-2000:]}")
+            time.sleep(0.05)
+        time.sleep(0.5)
+        n0, first = counted(count)
+        c0, t0 = cpu_seconds(proc.pid), time.monotonic()
+        time.sleep(seconds)
+        n1, _ = counted(count)
+        c1, t1 = cpu_seconds(proc.pid), time.monotonic()
+        peak = peak_megabytes(proc.pid)
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    log = proc.stderr.read()
+    graphics = next((l for l in log.splitlines() if "graphics:" in l), "")
+    return {"fps": (n1 - n0) / (t1 - t0), "cores": (c1 - c0) / (t1 - t0), "first_ms": (first - started) / 1e6,
+            "peak": peak, "graphics": graphics}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", action="append", required=True, help="NAME=BUILD_DIR (brasslo inside)")
+    parser.add_argument("--seconds", type=float, default=5)
+    parser.add_argument("--scene", action="append", help="only scenes whose name starts so")
+    args = parser.parse_args()
+    builds = [b.split("=", 1) for b in args.build]
+    with tempfile.TemporaryDirectory() as tmp:
+        counter = build_counter(tmp)
+        env = dict(os.environ)
+        xvfb = None
+        if not env.get("DISPLAY"):
+            display = ":%d" % (90 + os.getpid() % 100)
+            xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            env["DISPLAY"] = display
+            time.sleep(1)
+        try:
+            print(f"{'scene':24}" + "".join(f"{name + ' fps':>14}{name + ' cores':>14}" for name, _ in builds)
+                  + f"{'':4}launch ms / peak MB")
+            for scene, script in SCENES:
+                if args.scene and not any(scene.startswith(s) for s in args.scene):
+                    continue
+                results = [run(os.path.join(d, "brasslo"), script, args.seconds, counter, tmp, env)
+                           for _, d in builds]
+                line = f"{scene:24}" + "".join(f"{r['fps']:14.1f}{r['cores']:14.2f}" for r in results)
+                line += "    " + "  ".join(f"{r['first_ms']:.0f}/{r['peak']:.0f}" for r in results)
+                print(line, flush=True)
+            for (name, _), r in zip(builds, results):
+                print(f"{name}: {r['graphics']}")
+        finally:
+            if xvfb:
+                xvfb.terminate()
+                xvfb.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

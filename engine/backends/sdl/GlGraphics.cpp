@@ -1,0 +1,446 @@
+// OpenGL ES 2 device: the calls are looked up through SDL (no link to a GL library), one shader pair
+// for everything (untextured draws sample a white texel), batches recorded per frame and drawn at
+// present().
+#include "engine/backends/sdl/GlGraphics.h"
+
+#define SDL_USE_BUILTIN_OPENGL_DEFINITIONS 1
+#define GL_GLES_PROTOTYPES 0
+#include <SDL_image.h>
+#include <SDL_opengles2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace eng {
+
+// The OpenGL ES 2 calls the device makes.
+#define ENG_GL_CALLS(X)                                                                                      \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                             \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                                                               \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                                                   \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                   \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                                                 \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                                     \
+    X(PFNGLBUFFERDATAPROC, BufferData)                                                                   \
+    X(PFNGLCLEARPROC, Clear)                                                                             \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                                                                   \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                                                             \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                                             \
+    X(PFNGLCREATESHADERPROC, CreateShader)                                                               \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                             \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                             \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                                                               \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                                           \
+    X(PFNGLDISABLEPROC, Disable)                                                                         \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                               \
+    X(PFNGLENABLEPROC, Enable)                                                                           \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                         \
+    X(PFNGLFINISHPROC, Finish)                                                                           \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                   \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                                                 \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                     \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                               \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                                       \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                                                 \
+    X(PFNGLGETSTRINGPROC, GetString)                                                                     \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                   \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                                 \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                                 \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                                                                   \
+    X(PFNGLSCISSORPROC, Scissor)                                                                         \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                               \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                                   \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                             \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                     \
+    X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                     \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                   \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                 \
+    X(PFNGLVIEWPORTPROC, Viewport)
+
+struct GlApi {
+#define ENG_GL_MEMBER(type, name) type name = nullptr;
+    ENG_GL_CALLS(ENG_GL_MEMBER)
+#undef ENG_GL_MEMBER
+    // False when the context lacks a call.
+    bool load() {
+        bool all = true;
+#define ENG_GL_LOAD(type, name)                                                        \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                 \
+    all = all && name;
+        ENG_GL_CALLS(ENG_GL_LOAD)
+#undef ENG_GL_LOAD
+        return all;
+    }
+};
+
+// Textures may outlive the device (a cache released late): they hand their names back here, and the
+// names are deleted after the frame that may still use them, while the context lives.
+struct GlGraphics::Shared {
+    GlApi gl;
+    bool alive = true;
+    uint64_t serials = 0;
+    std::vector<GLuint> released;
+};
+
+namespace {
+
+constexpr GLuint kPosition = 0, kColor = 1, kUv = 2;
+
+const char* const kVertexShader = R"(#version 100
+attribute vec2 position;
+attribute vec4 color;
+attribute vec2 uv;
+uniform vec4 frame;
+varying vec4 vColor;
+varying vec2 vUv;
+void main() {
+    vColor = color;
+    vUv = uv;
+    gl_Position = vec4(position * frame.xy + frame.zw, 0.0, 1.0);
+}
+)";
+
+const char* const kFragmentShader = R"(#version 100
+precision mediump float;
+uniform sampler2D picture;
+varying vec4 vColor;
+varying vec2 vUv;
+void main() {
+    gl_FragColor = texture2D(picture, vUv) * vColor;
+}
+)";
+
+class GlTexture : public Texture {
+public:
+    // `rgba`: the pixels uploaded, measured for the visible bounds and opacity.
+    GlTexture(std::shared_ptr<GlGraphics::Shared> shared, GLuint id, const uint8_t* rgba, int w, int h,
+              std::string name)
+        : Texture(w, h, std::move(name)), shared_(std::move(shared)), id_(id), serial_(++shared_->serials) {
+        measureAlpha(rgba + 3, 4, w * 4);
+    }
+    ~GlTexture() override {
+        if (shared_->alive) shared_->released.push_back(id_);
+    }
+    GLuint id() const { return id_; }
+    uint64_t serial() const { return serial_; }
+
+private:
+    std::shared_ptr<GlGraphics::Shared> shared_;
+    GLuint id_;
+    uint64_t serial_;
+};
+
+GLuint uploadTexture(const GlApi& gl, int w, int h, const void* rgba) {
+    GLuint id = 0;
+    gl.GenTextures(1, &id);
+    gl.BindTexture(GL_TEXTURE_2D, id);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return id;
+}
+
+GLuint compile(const GlApi& gl, GLenum kind, const char* source, std::string& error) {
+    GLuint shader = gl.CreateShader(kind);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint done = 0;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &done);
+    if (!done) {
+        char log[512] = {};
+        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader: ") + log;
+        gl.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+GlGraphics::GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool vsync)
+    : window_(window), frameWidth_(frameWidth), frameHeight_(frameHeight), shared_(std::make_shared<Shared>()) {
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        error_ = std::string("no OpenGL ES 2 context: ") + SDL_GetError();
+        return;
+    }
+    if (!shared_->gl.load()) {
+        error_ = "the OpenGL ES 2 context lacks calls";
+        return;
+    }
+    gl_ = &shared_->gl;
+    vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() > 0;
+    if (!vsync) SDL_GL_SetSwapInterval(0);
+    if (const GLubyte* name = gl_->GetString(GL_RENDERER)) rendererName_ = reinterpret_cast<const char*>(name);
+    if (!createProgram()) return;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    white_ = uploadTexture(*gl_, 1, 1, white);
+    ok_ = true;
+}
+
+GlGraphics::~GlGraphics() {
+    if (gl_) {
+        const GlApi& gl = *gl_;
+        for (GLuint id : shared_->released) gl.DeleteTextures(1, &id);
+        if (white_) gl.DeleteTextures(1, &white_);
+        if (vertexBuffer_) gl.DeleteBuffers(1, &vertexBuffer_);
+        if (indexBuffer_) gl.DeleteBuffers(1, &indexBuffer_);
+        if (program_) gl.DeleteProgram(program_);
+    }
+    shared_->alive = false;
+    shared_->released.clear();
+    if (context_) SDL_GL_DeleteContext(context_);
+}
+
+bool GlGraphics::createProgram() {
+    const GlApi& gl = *gl_;
+    GLuint vs = compile(gl, GL_VERTEX_SHADER, kVertexShader, error_);
+    GLuint fs = vs ? compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, error_) : 0;
+    if (!fs) {
+        if (vs) gl.DeleteShader(vs);
+        return false;
+    }
+    program_ = gl.CreateProgram();
+    gl.AttachShader(program_, vs);
+    gl.AttachShader(program_, fs);
+    gl.BindAttribLocation(program_, kPosition, "position");
+    gl.BindAttribLocation(program_, kColor, "color");
+    gl.BindAttribLocation(program_, kUv, "uv");
+    gl.LinkProgram(program_);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint linked = 0;
+    gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[512] = {};
+        gl.GetProgramInfoLog(program_, sizeof log, nullptr, log);
+        error_ = std::string("shader program: ") + log;
+        return false;
+    }
+    gl.UseProgram(program_);
+    gl.Uniform1i(gl.GetUniformLocation(program_, "picture"), 0);
+    frameUniform_ = gl.GetUniformLocation(program_, "frame");
+    gl.GenBuffers(1, &vertexBuffer_);
+    gl.GenBuffers(1, &indexBuffer_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    for (GLuint a : {kPosition, kColor, kUv}) gl.EnableVertexAttribArray(a);
+    gl.ActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
+std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const std::string& name) {
+    SDL_Surface* decoded = IMG_Load(path.c_str());
+    if (!decoded) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgba) return nullptr;
+    std::shared_ptr<Texture> texture;
+    if (rgba->pitch == rgba->w * 4) texture = makeTexture(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, name);
+    SDL_FreeSurface(rgba);
+    return texture;
+}
+
+std::shared_ptr<Texture> GlGraphics::createTexture(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
+        return nullptr;
+    return makeTexture(image.pixels.data(), image.width, image.height, "");
+}
+
+std::shared_ptr<Texture> GlGraphics::makeTexture(const uint8_t* rgba, int width, int height, std::string name) {
+    if (!ok_) return nullptr;
+    GLuint id = uploadTexture(*gl_, width, height, rgba);
+    return std::make_shared<GlTexture>(shared_, id, rgba, width, height, std::move(name));
+}
+
+Size GlGraphics::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+SDL_Rect GlGraphics::frameRectInWindow() const {
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window_, &ww, &wh);
+    return fitFrame(frameWidth_, frameHeight_, ww, wh);
+}
+
+Affine GlGraphics::frameToOutput() const {
+    SDL_Rect r = frameRectInWindow();
+    return {static_cast<float>(r.w) / frameWidth_, 0, 0, static_cast<float>(r.h) / frameHeight_, static_cast<float>(r.x),
+            static_cast<float>(r.y)};
+}
+
+void GlGraphics::clear(Color4B color) {
+    Size out = drawableSize();
+    width_ = static_cast<int>(out.width);
+    height_ = static_cast<int>(out.height);
+    vertices_.clear();
+    indices_.clear();
+    commands_.clear();
+    clearColor_ = color;
+    cleared_ = true;
+}
+
+void GlGraphics::setClip(std::optional<Rect> pixels) {
+    if (!pixels) {
+        clip_.reset();
+        return;
+    }
+    // Frame pixels (origin top-left) to a scissor box (origin bottom-left), whole pixels covering it.
+    int x0 = static_cast<int>(std::floor(pixels->minX())), x1 = static_cast<int>(std::ceil(pixels->maxX()));
+    int y0 = static_cast<int>(std::floor(pixels->minY())), y1 = static_cast<int>(std::ceil(pixels->maxY()));
+    clip_ = SDL_Rect{x0, height_ - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void GlGraphics::setBlend(Blend blend) { blend_ = blend; }
+
+void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                              int indexCount) {
+    if (!ok_ || vertexCount <= 0 || indexCount <= 0) return;
+    const auto* glTexture = static_cast<const GlTexture*>(texture);
+    bool opaque = blend_ == Blend::Alpha && (!glTexture || glTexture->opaque()) &&
+                  std::all_of(vertices, vertices + vertexCount, [](const Vertex& v) { return v.a == 255; });
+    record(glTexture ? glTexture->id() : white_, glTexture ? glTexture->serial() : 0, opaque, vertices, vertexCount,
+           indices, indexCount);
+}
+
+void GlGraphics::record(unsigned texture, uint64_t serial, bool opaque, const Vertex* vertices, int vertexCount,
+                        const int* indices, int indexCount) {
+    const size_t base = vertices_.size();
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    Command next{texture, serial, blend_, opaque, clip_, base, indices_.size(), 0};
+    // A command continues the last one when the state matches and its indices still fit 16 bits.
+    Command* open = nullptr;
+    if (!commands_.empty() && commands_.back().sameState(next)) open = &commands_.back();
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        const int* t = indices + i;
+        if (std::min({t[0], t[1], t[2]}) < 0 || std::max({t[0], t[1], t[2]}) >= vertexCount) continue;
+        const size_t lo = base + std::min({t[0], t[1], t[2]}), hi = base + std::max({t[0], t[1], t[2]});
+        if (!open || lo < open->vertexBase || hi - open->vertexBase > 0xffff) {
+            next.vertexBase = lo;
+            next.firstIndex = indices_.size();
+            commands_.push_back(next);
+            open = &commands_.back();
+        }
+        for (int k = 0; k < 3; ++k) indices_.push_back(static_cast<uint16_t>(base + t[k] - open->vertexBase));
+        open->indexCount += 3;
+    }
+}
+
+void GlGraphics::drawRecorded() {
+    if (!ok_ || !cleared_) return;
+    const GlApi& gl = *gl_;
+    gl.Viewport(0, 0, width_, height_);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ClearColor(clearColor_.r / 255.0f, clearColor_.g / 255.0f, clearColor_.b / 255.0f, clearColor_.a / 255.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    cleared_ = false;
+    lastDrawCalls_ = 0;
+    drawCommands();
+    // Textures let go of during the frame may have been drawn in it; their names go now.
+    for (GLuint id : shared_->released) gl.DeleteTextures(1, &id);
+    shared_->released.clear();
+}
+
+void GlGraphics::drawCommands() {
+    if (commands_.empty()) return;
+    const GlApi& gl = *gl_;
+    gl.UseProgram(program_);
+    gl.Uniform4f(frameUniform_, 2.0f / width_, -2.0f / height_, -1.0f, 1.0f);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                  GL_STREAM_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)),
+                  indices_.data(), GL_STREAM_DRAW);
+    // State is set only where it changes from one command to the next.
+    std::optional<Command> last;
+    for (const Command& c : commands_) {
+        if (!last || last->vertexBase != c.vertexBase) {
+            const auto at = [&](size_t offset) {
+                return reinterpret_cast<const void*>(c.vertexBase * sizeof(Vertex) + offset);
+            };
+            gl.VertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
+            gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
+            gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
+        }
+        if (!last || last->texture != c.texture) gl.BindTexture(GL_TEXTURE_2D, c.texture);
+        if (!last || last->opaque != c.opaque || last->blend != c.blend) {
+            if (c.opaque) {
+                gl.Disable(GL_BLEND);
+            } else {
+                gl.Enable(GL_BLEND);
+                // As normal and additive blending are defined for the software frames.
+                if (c.blend == Blend::Additive) gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                else gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            }
+        }
+        if (!last || last->clip.has_value() != c.clip.has_value()) {
+            if (c.clip) gl.Enable(GL_SCISSOR_TEST);
+            else gl.Disable(GL_SCISSOR_TEST);
+        }
+        if (c.clip && (!last || !Command::sameClip(last->clip, c.clip))) gl.Scissor(c.clip->x, c.clip->y, c.clip->w, c.clip->h);
+        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_SHORT,
+                        reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
+        ++lastDrawCalls_;
+        last = c;
+    }
+}
+
+bool GlGraphics::sameAsShown() const {
+    return shownValid_ && width_ == shownWidth_ && height_ == shownHeight_ && clearColor_ == shownClear_ &&
+           commands_ == shownCommands_ && vertices_.size() == shownVertices_.size() &&
+           indices_ == shownIndices_ &&
+           std::memcmp(vertices_.data(), shownVertices_.data(), vertices_.size() * sizeof(Vertex)) == 0;
+}
+
+void GlGraphics::present() {
+    lastShown_ = false;
+    if (!ok_) return;
+    if (cleared_ && sameAsShown()) {
+        cleared_ = false;
+        return;
+    }
+    lastShown_ = true;
+    drawRecorded();
+    SDL_GL_SwapWindow(window_);
+    ++presents_;
+    shownValid_ = true;
+    shownWidth_ = width_;
+    shownHeight_ = height_;
+    shownClear_ = clearColor_;
+    shownVertices_.swap(vertices_);
+    shownIndices_.swap(indices_);
+    shownCommands_.swap(commands_);
+}
+
+void GlGraphics::finish() {
+    drawRecorded();
+    if (gl_) gl_->Finish();
+}
+
+Image GlGraphics::readFrame() {
+    drawRecorded();
+    Image image;
+    if (!ok_ || width_ <= 0 || height_ <= 0) return image;
+    image.width = width_;
+    image.height = height_;
+    const size_t row = static_cast<size_t>(width_) * 4;
+    std::vector<uint8_t> flipped(row * height_);
+    gl_->PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_->ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    image.pixels.resize(flipped.size());
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(image.pixels.data() + y * row, flipped.data() + (height_ - 1 - y) * row, row);
+    return image;
+}
+
+}  // namespace eng

@@ -1,0 +1,119 @@
+// The graphics device over OpenGL ES 2 (GLSL ES 1.00, so the same code serves desktops, WebGL and
+// phones); SDL only supplies the window and the context. A frame's batches are recorded into one
+// vertex and one index array and drawn at present() with one upload each and as few state changes
+// as the batches allow. Opaque batches (an opaque texture or none, full vertex opacity, normal
+// blending) are drawn with blending off. A frame identical to the one on screen is neither drawn nor
+// presented again, so a still screen costs next to nothing.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/backends/sdl/FrameGraphics.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+struct GlApi;
+
+class GlGraphics : public FrameGraphics {
+public:
+    // Makes an OpenGL ES 2 context for `window`, which shows frames of frameWidth x frameHeight fitted
+    // into it; ok() is false (and error() says why) when that fails.
+    GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool vsync);
+    ~GlGraphics() override;
+    GlGraphics(const GlGraphics&) = delete;
+    GlGraphics& operator=(const GlGraphics&) = delete;
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    // The driver's renderer string and whether the display paces our presents.
+    const std::string& rendererName() const { return rendererName_; }
+    bool vsync() const { return vsync_; }
+
+    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) override;
+    std::shared_ptr<Texture> createTexture(const Image& image) override;
+    void clear(Color4B color) override;
+    void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount) override;
+    void setClip(std::optional<Rect> pixels) override;
+    void setBlend(Blend blend) override;
+    void present() override;
+
+    Image readFrame() override;
+    SDL_Rect frameRectInWindow() const override;
+    Affine frameToOutput() const override;
+    void finish() override;
+    void invalidate() override { shownValid_ = false; }
+    bool lastPresentShown() const override { return lastShown_; }
+
+    // Draw calls of the last frame drawn (benchmarks), and frames presented so far.
+    size_t drawCalls() const { return lastDrawCalls_; }
+    uint64_t presents() const { return presents_; }
+
+    struct Shared;  // what textures keep of the device: the calls and the names to delete later
+
+private:
+    struct Command {
+        unsigned texture;
+        uint64_t serial;  // which texture, even when the driver reuses a deleted name
+        Blend blend;
+        bool opaque;
+        std::optional<SDL_Rect> clip;  // GL scissor box (origin bottom-left)
+        size_t vertexBase;             // first vertex of the command's 16-bit index range
+        size_t firstIndex, indexCount;
+        static bool sameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
+            return a.has_value() == b.has_value() &&
+                   (!a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h));
+        }
+        bool sameState(const Command& o) const {
+            return serial == o.serial && blend == o.blend && opaque == o.opaque && sameClip(clip, o.clip);
+        }
+        bool operator==(const Command& o) const {
+            return sameState(o) && vertexBase == o.vertexBase && firstIndex == o.firstIndex &&
+                   indexCount == o.indexCount;
+        }
+    };
+    bool createProgram();
+    std::shared_ptr<Texture> makeTexture(const uint8_t* rgba, int width, int height, std::string name);
+    bool sameAsShown() const;
+    void record(unsigned texture, uint64_t serial, bool opaque, const Vertex* vertices, int vertexCount, const int* indices,
+                int indexCount);
+    void drawRecorded();
+    void drawCommands();
+
+    Size drawableSize() const;
+
+    SDL_Window* window_;
+    int frameWidth_, frameHeight_;
+    SDL_GLContext context_ = nullptr;
+    std::shared_ptr<Shared> shared_;
+    const GlApi* gl_ = nullptr;
+    bool ok_ = false, vsync_ = false;
+    std::string error_, rendererName_;
+    unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
+    int frameUniform_ = -1;
+    int width_ = 0, height_ = 0;  // output of the frame being recorded
+    Color4B clearColor_{0, 0, 0, 255};
+    bool cleared_ = false;
+    Blend blend_ = Blend::Alpha;
+    std::optional<SDL_Rect> clip_;
+    std::vector<Vertex> vertices_;
+    std::vector<uint16_t> indices_;
+    std::vector<Command> commands_;
+    size_t lastDrawCalls_ = 0;
+    uint64_t presents_ = 0;
+    // The frame on screen, as recorded.
+    bool shownValid_ = false, lastShown_ = false;
+    int shownWidth_ = 0, shownHeight_ = 0;
+    Color4B shownClear_;
+    std::vector<Vertex> shownVertices_;
+    std::vector<uint16_t> shownIndices_;
+    std::vector<Command> shownCommands_;
+};
+
+}  // namespace eng

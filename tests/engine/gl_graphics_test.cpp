@@ -1,0 +1,187 @@
+// The OpenGL ES 2 device on SDL's offscreen video driver (an EGL context, no display): its frames
+// against the software renderer's for the same calls, batches beyond 16-bit indices, and unchanged
+// frames left on screen.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "engine/backends/sdl/GlGraphics.h"
+#include "engine/backends/sdl/SdlGraphics.h"
+
+using eng::Color4B;
+using eng::Image;
+using eng::Vertex;
+
+namespace {
+
+constexpr int kSize = 64;
+
+// Mesa keeps allocations for the process's lifetime and unloads its libraries with the video
+// subsystem, so the leak checker is off while a context lives (the address checks stay on).
+class GlDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window = SDL_CreateWindow("test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        gl = std::make_unique<eng::GlGraphics>(window, kSize, kSize, false);
+        ASSERT_TRUE(gl->ok()) << gl->error();
+    }
+    void TearDown() override {
+        gl.reset();
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        unsetenv("SDL_VIDEODRIVER");
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+    SDL_Window* window = nullptr;
+    std::unique_ptr<eng::GlGraphics> gl;
+};
+
+// A quad over [x0, x1) x [y0, y1) in frame pixels, the whole texture on it.
+void quad(eng::GraphicsDevice& device, const eng::Texture* texture, float x0, float y0, float x1, float y1,
+          Color4B c = {255, 255, 255, 255}) {
+    Vertex v[4] = {{x0, y0, c.r, c.g, c.b, c.a, 0, 0},
+                   {x1, y0, c.r, c.g, c.b, c.a, 1, 0},
+                   {x1, y1, c.r, c.g, c.b, c.a, 1, 1},
+                   {x0, y1, c.r, c.g, c.b, c.a, 0, 1}};
+    int indices[6] = {0, 1, 2, 0, 2, 3};
+    device.drawGeometry(texture, v, 4, indices, 6);
+}
+
+Color4B pixel(const Image& image, int x, int y) {
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+Image gradient(int size, bool opaque) {
+    Image image{size, size, std::vector<uint8_t>(size * size * 4)};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* p = &image.pixels[(y * size + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 255 / (size - 1));
+            p[1] = static_cast<uint8_t>(y * 255 / (size - 1));
+            p[2] = static_cast<uint8_t>(200 - x * 5);
+            p[3] = opaque ? 255 : static_cast<uint8_t>((x + y) * 255 / (2 * size - 2));
+        }
+    return image;
+}
+
+// Every kind of draw the renderer makes, at whole pixels and texels drawn 1:1, so both devices sample
+// the same texels and differ only in blending arithmetic.
+void drawScene(eng::GraphicsDevice& device) {
+    device.setClip(std::nullopt);
+    device.setBlend(eng::Blend::Alpha);
+    device.clear({30, 60, 90, 255});
+    auto opaque = device.createTexture(gradient(16, true));
+    auto translucent = device.createTexture(gradient(16, false));
+    ASSERT_NE(opaque, nullptr);
+    ASSERT_NE(translucent, nullptr);
+    quad(device, opaque.get(), 0, 0, 16, 16);                          // copied: no blending needed
+    quad(device, opaque.get(), 8, 8, 24, 24, {255, 255, 255, 128});    // opaque texture, half faded: blends
+    quad(device, translucent.get(), 24, 0, 40, 16);                    // per-texel alpha
+    quad(device, translucent.get(), 40, 0, 56, 16, {255, 128, 0, 255});  // tinted
+    quad(device, nullptr, 0, 32, 32, 48, {255, 255, 255, 255});        // full-opacity fill
+    quad(device, nullptr, 16, 40, 48, 56, {255, 0, 128, 100});         // translucent fill
+    device.setBlend(eng::Blend::Additive);
+    quad(device, translucent.get(), 32, 24, 48, 40);                   // light added
+    device.setBlend(eng::Blend::Alpha);
+    device.setClip(eng::Rect(48, 40, 8, 8));
+    quad(device, nullptr, 40, 32, 64, 64, {0, 255, 0, 255});           // clipped to 8 x 8
+    device.setClip(std::nullopt);
+}
+
+TEST_F(GlDevice, FramesMatchTheSoftwareRendererWithinBlendRounding) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    Image expected;
+    {
+        eng::SdlGraphics software(renderer, kSize, kSize, false);
+        drawScene(software);
+        expected = software.readFrame();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    drawScene(*gl);
+    Image frame = gl->readFrame();
+    ASSERT_EQ(frame.width, kSize);
+    ASSERT_EQ(frame.height, kSize);
+    ASSERT_EQ(frame.pixels.size(), expected.pixels.size());
+    // Tolerance: 3 levels a channel (the software blender rounds with integer shifts).
+    int worst = 0, off = 0;
+    for (size_t i = 0; i < frame.pixels.size(); ++i) {
+        if (i % 4 == 3) continue;  // the window's alpha channel is not shown
+        int d = std::abs(frame.pixels[i] - expected.pixels[i]);
+        worst = std::max(worst, d);
+        off += d > 3;
+    }
+    EXPECT_EQ(off, 0) << "largest difference " << worst;
+    EXPECT_EQ(pixel(frame, 52, 44), (Color4B{0, 255, 0, 255})) << "inside the clip";
+    EXPECT_EQ(pixel(frame, 44, 36).g, pixel(expected, 44, 36).g) << "beside the clip";
+}
+
+TEST_F(GlDevice, BatchesBeyondSixteenBitIndicesDrawEveryQuad) {
+    // 17,000 quads in one call: 68,000 vertices, more than 16-bit indices reach from one base.
+    constexpr int kQuads = 17000;
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    for (int q = 0; q < kQuads; ++q) {
+        const bool last = q == kQuads - 1;
+        const float x0 = last ? 40 : 0, y0 = last ? 40 : 0, x1 = last ? 60 : 8, y1 = last ? 60 : 8;
+        const uint8_t g = last ? 255 : 0, r = last ? 0 : 255;
+        const int base = static_cast<int>(vertices.size());
+        vertices.push_back({x0, y0, r, g, 0, 255, 0, 0});
+        vertices.push_back({x1, y0, r, g, 0, 255, 0, 0});
+        vertices.push_back({x1, y1, r, g, 0, 255, 0, 0});
+        vertices.push_back({x0, y1, r, g, 0, 255, 0, 0});
+        for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+    }
+    gl->clear({0, 0, 0, 255});
+    gl->drawGeometry(nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+    Image frame = gl->readFrame();
+    EXPECT_EQ(pixel(frame, 50, 50), (Color4B{0, 255, 0, 255})) << "the last quad, past 65,536 vertices";
+    EXPECT_EQ(pixel(frame, 4, 4), (Color4B{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(frame, 30, 30), (Color4B{0, 0, 0, 255})) << "nothing stray";
+}
+
+TEST_F(GlDevice, AnUnchangedFrameIsNotPresentedAgain) {
+    auto frame = [&](const eng::Texture* texture, float x) {
+        gl->clear({0, 0, 0, 255});
+        quad(*gl, texture, x, 0, x + 10, 10);
+        gl->present();
+        return gl->lastPresentShown();
+    };
+    Image red{1, 1, {255, 0, 0, 255}};
+    auto texture = gl->createTexture(red);
+    EXPECT_TRUE(frame(texture.get(), 0));
+    EXPECT_FALSE(frame(texture.get(), 0)) << "the same frame";
+    EXPECT_TRUE(frame(texture.get(), 1)) << "moved";
+    gl->invalidate();
+    EXPECT_TRUE(frame(texture.get(), 1)) << "the window lost its content";
+    // A new texture may get the deleted one's driver name: still a different frame.
+    texture.reset();
+    frame(nullptr, 30);
+    Image blue{1, 1, {0, 0, 255, 255}};
+    texture = gl->createTexture(blue);
+    EXPECT_TRUE(frame(texture.get(), 1));
+    EXPECT_EQ(gl->presents(), 5u);
+}
+
+}  // namespace
