@@ -2,11 +2,12 @@
 #include "engine/backends/sdl/ImageDecode.h"
 
 #include <SDL_image.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+
+#include "engine/backends/sdl/AssetStream.h"
 
 namespace eng {
 
@@ -87,14 +88,9 @@ bool tooLarge(int width, int height, int limit, std::string& why) {
 
 SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why) {
     const int limit = maxSide > 0 ? std::min(maxSide, kMaxImageSide) : kMaxImageSide;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "no such file";
-        return nullptr;
-    }
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* rw = openAsset(path);
     if (!rw) {
-        why = std::string("cannot open: ") + SDL_GetError();
+        why = "no such file";
         return nullptr;
     }
     auto refuse = [&](const std::string& reason) -> SDL_Surface* {
