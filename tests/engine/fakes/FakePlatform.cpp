@@ -18,10 +18,14 @@ int FakeGraphics::decodeCount(const std::string& name) const {
     return it == decodes_.end() ? 0 : it->second;
 }
 
-std::shared_ptr<eng::Texture> FakeGraphics::loadTexture(const std::string& path, const std::string& name) {
+std::shared_ptr<eng::Texture> FakeGraphics::loadTexture(const std::string& path, const std::string& name,
+                                                        std::string& why) {
     loadedPaths.push_back(path);
     auto it = images_.find(name);
-    if (it == images_.end()) return nullptr;
+    if (it == images_.end()) {
+        why = "no such file";
+        return nullptr;
+    }
     ++decodes_[name];
     return std::make_shared<FakeTexture>(it->second.first, it->second.second, name);
 }

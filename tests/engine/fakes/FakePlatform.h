@@ -42,7 +42,8 @@ public:
     // How often a file was decoded.
     int decodeCount(const std::string& name) const;
 
-    std::shared_ptr<eng::Texture> loadTexture(const std::string& path, const std::string& name) override;
+    std::shared_ptr<eng::Texture> loadTexture(const std::string& path, const std::string& name,
+                                              std::string& why) override;
     std::shared_ptr<eng::Texture> createTexture(const eng::Image& image) override;
     void clear(eng::Color4B color) override;
     void drawGeometry(const eng::Texture* texture, const eng::Vertex* vertices, int vertexCount, const int* indices,
