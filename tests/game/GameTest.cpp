@@ -36,7 +36,7 @@ void GameTest::startHost(const LaunchOptions& options) {
 }
 
 void GameTest::launchGame() {
-    // The library is loaded once a process: a second launch in one test reuses its application object.
+    // The native entry runs once per engine: a second launch on the same host keeps its application object.
     if (!eng::Application::instance()) nativeEntry();
     ASSERT_TRUE(host->launch()) << host->error();
 }
