@@ -251,3 +251,64 @@ test("the page shows the desktop's picture of the same moment", async () => {
     rmSync(dir, {recursive: true, force: true});
   }
 });
+
+test("bad query options are logged and the game starts with the defaults", async () => {
+  const {context, page} = await game("?lang=fr&device=huge&seed=-3&events=1");
+  const lines = page.consoleLines.filter((l) => l.startsWith("brasslo: "));
+  for (const key of ["lang", "device", "seed"]) assert.ok(lines.some((l) => l.startsWith("brasslo: " + key + " wants")), key);
+  const t = await h.tree(page);
+  assert.equal(h.runningClass(t), "firstSplash");
+  assert.deepEqual(t.frame, [1080, 1920], "the portrait page's own frame");
+  await context.close();
+});
+
+test("refused storage: the game plays on with settings in memory and says so once", async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  await page.evaluateOnNewDocument(() => {
+    delete window.indexedDB;
+    Object.defineProperty(window, "indexedDB", {value: undefined});
+  });
+  await page.setViewport({width: 540, height: 960, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+  await page.goto(base + "?lang=en&device=phone");
+  await h.waitFirstFrame(page);
+  page.cdp = await page.target().createCDPSession();
+  assert.equal(await page.evaluate(() => window.brasslo.storage()), false);
+  await toTitle(page);
+  assert.equal((await page.evaluate(() => window.brasslo.settings())).firstStart, true, "the defaults, in memory");
+  assert.equal(lines.filter((l) => l.includes("storage cannot be used")).length, 1, lines.join("\n"));
+  await context.close();
+});
+
+test("without WebGL the page says so instead of showing a blank canvas", async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const plain = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return /webgl/.test(kind) ? null : plain.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(base);
+  const shown = await page.$eval("#message", (m) => ({hidden: m.hidden, text: m.textContent}));
+  assert.equal(shown.hidden, false);
+  assert.match(shown.text, /WebGL/);
+  assert.equal(await page.$eval("#canvas", (c) => c.hidden), true);
+  await context.close();
+});
+
+test("turning the page to landscape refits the canvas, keeps the frame and its touches", async () => {
+  const {context, page} = await game("?lang=en", {width: 540, height: 960, scale: 1});
+  assert.deepEqual((await h.tree(page)).frame, [540, 960], "a portrait page is the frame");
+  await page.setViewport({width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
+  await page.waitForFunction(() => {
+    const c = document.getElementById("canvas");
+    return c.width === 1280 && c.height === 720;
+  }, {timeout: 5000});
+  assert.deepEqual((await h.tree(page)).frame, [540, 960], "the frame chosen at launch stays");
+  const t = await toTitle(page);  // the skip button, found through the letterbox
+  assert.equal(h.runningClass(t), "Splash");
+  await context.close();
+});

@@ -26,10 +26,10 @@ export async function startServer(port = 0) {
   })};
 }
 
-export async function launch() {
+export async function launch(options = {}) {
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
-  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args});
+  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args, ...options});
 }
 
 // A page at 540 x 960 CSS pixels and pixel ratio 2, so ?device=phone fills the canvas exactly.

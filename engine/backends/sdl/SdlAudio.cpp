@@ -2,11 +2,11 @@
 #include "engine/backends/sdl/SdlAudio.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backends/sdl/AssetStream.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -88,8 +88,13 @@ SdlAudio::~SdlAudio() {
 }
 
 std::shared_ptr<Sound> SdlAudio::load(const std::string& path) {
-    if (!open_) return ::access(path.c_str(), R_OK) == 0 ? std::make_shared<SdlSound>(nullptr) : nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    SDL_RWops* stream = openAsset(path);
+    if (!stream) return nullptr;
+    if (!open_) {  // no device: nothing to decode for, but a missing file is still missing
+        SDL_RWclose(stream);
+        return std::make_shared<SdlSound>(nullptr);
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
     if (!chunk) return nullptr;
     return std::make_shared<SdlSound>(chunk);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/backends/sdl/AssetStream.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
 
@@ -69,7 +70,8 @@ TTF_Font* SdlFonts::font(const std::string& path, int size, int outline) {
     auto key = std::make_tuple(path, size, outline);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    SDL_RWops* stream = openAsset(path);
+    TTF_Font* font = stream ? TTF_OpenFontRW(stream, 1, size) : nullptr;
     if (!font)
         logOnce("font:" + path, "fonts: cannot open \"" + path + "\"");
     else if (outline > 0)

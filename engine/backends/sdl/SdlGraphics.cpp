@@ -1,8 +1,6 @@
 // SDL renderer implementation of the graphics device: one SDL_RenderGeometryRaw call per batch.
 #include "engine/backends/sdl/SdlGraphics.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -38,19 +36,14 @@ SdlGraphics::~SdlGraphics() {
     }
 }
 
-std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name) {
-    SDL_Surface* decoded = IMG_Load(path.c_str());
-    if (!decoded) return nullptr;
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!surface) return nullptr;
-    std::shared_ptr<Texture> texture;
-    if (SDL_LockSurface(surface) == 0) {
-        texture = createTexture(surface->pixels, surface->pitch, surface->w, surface->h, name);
-        SDL_UnlockSurface(surface);
-    }
-    SDL_FreeSurface(surface);
-    return texture;
+std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name,
+                                                  std::string& why) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    return decodeTexture(path, std::min(info.max_texture_width, info.max_texture_height), why,
+                         [&](const uint8_t* rgba, int pitch, int w, int h) {
+                             return createTexture(rgba, pitch, w, h, name);
+                         });
 }
 
 std::shared_ptr<Texture> SdlGraphics::createTexture(const Image& image) {

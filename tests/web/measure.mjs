@@ -1,0 +1,152 @@
+// Figures of the web build in headless chromium (software WebGL) on loopback; reports, never fails
+// on a number. BRASSLO_WEB_SITE=build/web/site node tests/web/measure.mjs
+//  - transfer: each file gzip-compressed (level 6) as a server would send it;
+//  - first frame: navigation start to the intro's first frame, first visit and with the offline copy;
+//  - frames per second (requestAnimationFrame count over 5 s) on the heaviest story frame (stage one
+//    complete, its pop-up up) and on a 40-piece board, at 540 x 960 and 1080 x 1920;
+//  - memory: the wasm heap and the page's JavaScript heap after the whole story.
+import {readdirSync, readFileSync, statSync} from "node:fs";
+import {join} from "node:path";
+import {gzipSync} from "node:zlib";
+import * as h from "./harness.mjs";
+
+const report = (line) => console.log(line);
+
+function transfer() {
+  let raw = 0, gz = 0;
+  report("transfer (bytes, gzip -6):");
+  for (const name of readdirSync(h.SITE).sort()) {
+    const path = join(h.SITE, name);
+    if (!statSync(path).isFile() || name === "icon.svg") continue;
+    const data = readFileSync(path);
+    const packed = gzipSync(data, {level: 6}).length;
+    raw += data.length;
+    gz += packed;
+    report(`  ${name.padEnd(22)} ${String(data.length).padStart(9)} -> ${String(packed).padStart(9)}`);
+  }
+  report(`  ${"total".padEnd(22)} ${String(raw).padStart(9)} -> ${String(gz).padStart(9)} (${(gz / 1048576).toFixed(2)} MB)`);
+}
+
+const STORY_ONE = `wait 0.5
+tap 880 303
+wait 1
+tap 540 960
+wait 0.6
+tap 540 960
+wait 1.1
+tap 540 960
+frames 2
+drag 895 330 707 945
+drag 905 1280 372 945
+drag 90 1230 543 1011
+drag 590 260 540 768
+drag 360 280 668 624
+drag 190 290 414 624
+wait 4.5`;
+
+// Milliseconds a frame (one step and one drawing) costs when run back to back.
+async function frameCost(page) {
+  const start = Date.now();
+  const error = await h.run(page, "frames 30");
+  if (error) throw new Error(error);
+  return (Date.now() - start) / 30;
+}
+
+async function fps(page) {
+  await page.evaluate(() => window.brasslo.hold(false));
+  await h.sleep(2000);
+  return page.evaluate(() => new Promise((resolve) => {
+    let frames = 0;
+    const start = performance.now();
+    const count = () => {
+      ++frames;
+      if (performance.now() - start < 5000) requestAnimationFrame(count);
+      else resolve(frames / ((performance.now() - start) / 1000));
+    };
+    requestAnimationFrame(count);
+  }));
+}
+
+async function tapNode(page, node) {
+  const [x, y] = h.centre(node);
+  const error = await h.run(page, `tap ${x.toFixed(1)} ${y.toFixed(1)}\nwait 0.7`);
+  if (error) throw new Error(error);
+}
+
+// Title -> chooser -> Hard -> picture 13 (a special picture: 40 pieces on Hard).
+async function toBigBoard(page) {
+  await h.run(page, "wait 0.5\ntap 880 303\nwait 1");
+  await tapNode(page, h.find(await h.tree(page), (n) => n.image === "splash/puzzle-en.png", "picture-puzzle button"));
+  for (let i = 0; i < 3; ++i) {
+    const mode = h.find(await h.tree(page), (n) => n.image === "puzzle/modeBtn.png", "mode button");
+    if (mode.title === "Mode:\nHard") break;
+    await tapNode(page, mode);
+  }
+  for (let i = 0; i < 12; ++i) {
+    const button = h.find(await h.tree(page), (n) => n.type === "Button" && n.tag === 13, "picture 13");
+    const y = h.centre(button)[1];
+    if (y > 250 && y < 1500) {
+      await tapNode(page, button);
+      await h.run(page, "wait 1.5");
+      return;
+    }
+    await h.run(page, (y <= 250 ? "drag 540 400 540 1200 0.5" : "drag 540 1400 540 600 0.5") + "\nwait 3");
+  }
+  throw new Error("picture 13 never came into view");
+}
+
+async function main() {
+  transfer();
+  const server = await h.startServer();
+  const base = `http://127.0.0.1:${server.port}/`;
+  const browser = await h.launch({protocolTimeout: 1800000});
+  try {
+    const context = await browser.createBrowserContext();
+    const firsts = [];
+    for (let i = 0; i < 3; ++i) {
+      const page = await h.openGame(context, base + "?lang=en&device=phone");
+      firsts.push(await page.evaluate(() => window.brasslo.firstFrame()));
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.close();
+    }
+    report(`navigation -> first intro frame (ms): first visit ${firsts[0].toFixed(0)}, from the offline copy ${firsts.slice(1).map((v) => v.toFixed(0)).join(", ")}`);
+    await context.close();
+
+    for (const [label, scale] of [["540 x 960", 1], ["1080 x 1920", 2]]) {
+      const device = scale === 1 ? "540x960" : "phone";
+      const c1 = await browser.createBrowserContext();
+      let page = await h.openGame(c1, base + `?lang=en&seed=1&device=${device}`, {scale});
+      await page.evaluate(() => window.brasslo.hold(true));
+      let error = await h.run(page, STORY_ONE);
+      if (error) throw new Error(error);
+      report(`story stage one complete with its pop-up, ${label}: ${(await frameCost(page)).toFixed(1)} ms a frame back to back, ${(await fps(page)).toFixed(1)} fps in the page`);
+      await c1.close();
+      const c2 = await browser.createBrowserContext();
+      page = await h.openGame(c2, base + `?lang=en&seed=1&device=${device}`, {scale});
+      await page.evaluate(() => window.brasslo.hold(true));
+      await toBigBoard(page);
+      const pieces = h.nodes(await h.tree(page)).filter((n) => n.type === "Sprite" && n.listeners > 0).length;
+      report(`picture 13 on Hard (${pieces} loose pieces), ${label}: ${(await frameCost(page)).toFixed(1)} ms a frame back to back, ${(await fps(page)).toFixed(1)} fps in the page`);
+      await c2.close();
+    }
+
+    const c3 = await browser.createBrowserContext();
+    // At 540 x 960: the textures are the same at any frame size, and the playthrough runs faster.
+    const page = await h.openGame(c3, base + "?lang=en&seed=1&device=540x960", {scale: 1});
+    await page.evaluate(() => window.brasslo.hold(true));
+    const script = readFileSync(new URL("../e2e/cases/story_playthrough.script", import.meta.url), "utf8")
+      .split("\n").filter((l) => !/^\s*(#|tree |settings |shot )/.test(l)).join("\n");
+    const error = await h.run(page, script);
+    const end = await h.tree(page);
+    const memory = await page.evaluate(() => ({
+      wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : null}));
+    report(`memory after the whole story (${error || "played through"}, now in ${h.runningClass(end)}): ` +
+           `wasm heap ${(memory.wasm / 1048576).toFixed(1)} MB, JavaScript heap ${memory.js ? (memory.js / 1048576).toFixed(1) + " MB" : "n/a"}`);
+    await c3.close();
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+}
+
+await main();
