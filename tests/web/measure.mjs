@@ -65,7 +65,13 @@ function storyScript() {
 
 async function fps(page) {
   await page.evaluate(() => window.brasslo.hold(false));
-  await h.sleep(2000);
+  // The frames run() drew back to back may still queue in the GPU process (software WebGL): count
+  // only once the page gets animation frames again.
+  await page.evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    const next = () => (++n >= 10 ? resolve() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }));
   return page.evaluate(() => new Promise((resolve) => {
     let frames = 0;
     const start = performance.now();
