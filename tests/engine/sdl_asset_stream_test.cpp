@@ -64,11 +64,12 @@ protected:
 TEST_F(MemoryAssets, PictureSoundAndFontLoadFromTheInstalledSource) {
     ASSERT_FALSE(fs::exists("packed"));
     eng::SoftwareGraphics graphics(8, 8);
-    auto texture = graphics.loadTexture("packed/picture.png", "picture.png");
-    ASSERT_NE(texture, nullptr);
+    std::string why;
+    auto texture = graphics.loadTexture("packed/picture.png", "picture.png", why);
+    ASSERT_NE(texture, nullptr) << why;
     EXPECT_EQ(texture->width(), 3);
     EXPECT_EQ(texture->height(), 2);
-    EXPECT_EQ(graphics.loadTexture("packed/missing.png", "missing.png"), nullptr);
+    EXPECT_EQ(graphics.loadTexture("packed/missing.png", "missing.png", why), nullptr);
 
     eng::SdlAudio audio(true);
     ASSERT_TRUE(audio.mixerOpen());

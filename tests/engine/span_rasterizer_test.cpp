@@ -231,6 +231,7 @@ TEST(SpanRasterizer, MatchesThePlainReferenceOnEveryKindOfDraw) {
                                quad(&solid, {1, 0, 0, -1, 70.0f, 30.0f}, {90, 255, 255, 100})}},
         {"magnified glow, additive", {quad(&spark, {6.5f, 0, 0, -6.5f, 20.2f, 80.1f}, {255, 120, 40, 90}, Blend::Additive),
                                       quad(&spark, {5, 0, 0, -5, 40.0f, 70.0f}, {255, 255, 255, 255}, Blend::Additive)}},
+        {"magnified, unturned, tinted", {quad(&art, {2.7f, 0, 0, -1.9f, 5.3f, 95.2f}, {200, 255, 120, 220})}},
         {"minified, turned glow, additive", {quad(&art, turned(75, 0.4, 0.6, 50, 50), {255, 255, 255, 255}, Blend::Additive)}},
         {"clipped, reaching far past the frame", {clipped}},
         {"fills", {quad(nullptr, {60, 0, 0, -50, -5.0f, 45.0f}, {10, 200, 30, 255}),

@@ -1,11 +1,13 @@
 """Checks the built story-stage pictures against the stage data: each piece, centred on its target,
 covers its own silhouette in the outline; the completed picture matches the placed pieces, the fixed
 sprites and the outline's frame pixel for pixel; pieces are finger-sized; resting pieces lie on the
-screen below the menu bar.
+screen below the menu bar; no two pieces of a stage look alike (a child would be told "wrong" for
+putting a piece in the place of its look-alike).
 
 Usage: python3 tools/story/check_stages.py TABLES TREE_DIR   (exit status 1 on any fault)
 (TABLES: the game tables the build exports, <build>/game_tables.json)
 """
+import itertools
 import os
 import sys
 
@@ -17,6 +19,12 @@ MIN_SIDE = 120
 MENU_BOTTOM = stagelib.CANVAS_H - 410      # the menu bar covers the top 410 units
 COVER = 0.98                               # share of a piece's solid pixels on its silhouette
 TOLERANCE = 10                             # colour difference allowed between renders
+# Two pieces look alike when, laid centre on centre, their shapes (pixels at least half opaque)
+# overlap by this share of their union and their colours differ on average by less than this
+# share of full scale where both are solid. Mirrored pairs that a child tells apart (legs, arms,
+# feet) overlap by 75 % or less, or differ in colour by 10 % or more.
+ALIKE_SHAPE = 0.90
+ALIKE_COLOUR = 0.08
 
 
 def is_silhouette(p):
@@ -47,6 +55,34 @@ class Placed:
             if px[i] >= min_alpha:
                 j = i // 4
                 yield self.left + j % w, self.top + j // w, px[i - 3:i + 1]
+
+
+def likeness(a, b):
+    """(share of the union of both shapes that both cover, mean colour difference 0..1 where both
+    are solid) of two pictures laid centre on centre."""
+    w, h = max(a.w, b.w), max(a.h, b.h)
+    both = either = 0
+    difference = 0
+    for y in range(h):
+        for x in range(w):
+            p = a.rgba(x - (w - a.w) // 2, y - (h - a.h) // 2)
+            q = b.rgba(x - (w - b.w) // 2, y - (h - b.h) // 2)
+            solid_p, solid_q = p[3] >= 128, q[3] >= 128
+            either += solid_p or solid_q
+            if solid_p and solid_q:
+                both += 1
+                difference += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2])
+    return both / max(either, 1), difference / (3 * 255 * max(both, 1))
+
+
+def look_alikes(n, pics, pieces):
+    faults = []
+    for a, b in itertools.combinations(pieces, 2):
+        shape, colour = likeness(pics[a], pics[b])
+        if shape >= ALIKE_SHAPE and colour < ALIKE_COLOUR:
+            faults.append(f"p{n}/{a} and p{n}/{b} look alike: their shapes overlap by {shape:.0%} "
+                          f"and their colours differ by {colour:.0%}")
+    return faults
 
 
 def check_stage(tables, tree, n):
@@ -105,7 +141,7 @@ def check_stage(tables, tree, n):
         faults.append(f"p{n}/robot.png: {stray} silhouette pixels lie under no piece")
     if frame_wrong > 50:
         faults.append(f"p{n}/robot.png: {frame_wrong} frame pixels differ from result.png")
-    return faults
+    return faults + look_alikes(n, pics, data["pieces"])
 
 
 def main(argv):

@@ -31,6 +31,10 @@ def shrink_piece(tables, tree):
     magick(tree, "left_arm.png", "-gravity", "center", "-crop", "110x464+0+0", "+repage")
 
 
+def twin_arms(tables, tree):
+    shutil.copyfile(os.path.join(tree, "p1", "left_arm.png"), os.path.join(tree, "p1", "right_arm.png"))
+
+
 def shift_result(tables, tree):
     magick(tree, "result.png", "-roll", "+4+0")
 
@@ -75,6 +79,7 @@ class CheckFindsFaults(unittest.TestCase):
             (move_start, "p1/backbone: resting"),
             (shrink_piece, "p1/left_arm: 110x464 is smaller"),
             (shift_result, "differ from result.png"),
+            (twin_arms, "p1/left_arm and p1/right_arm look alike"),
         ]
         for damage, expected in cases:
             with self.subTest(damage=damage.__name__, expected=expected):

@@ -1,7 +1,7 @@
 // The asset source of the SDL backend.
 #include "engine/backends/sdl/AssetStream.h"
 
-#include <SDL_image.h>
+#include <sys/stat.h>
 
 namespace eng {
 
@@ -15,21 +15,16 @@ AssetOpener& opener() {
 }  // namespace
 
 SDL_RWops* openAsset(const std::string& path) {
-    return opener() ? opener()(path) : SDL_RWFromFile(path.c_str(), "rb");
+    if (opener()) return opener()(path);
+    // A name that is there but not a regular file (a pipe, a device, a folder) is refused before it
+    // can block; a name the file system does not know may still be an APK's asset, which SDL opens.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+    return SDL_RWFromFile(path.c_str(), "rb");
 }
 
 void setAssetOpener(AssetOpener replacement) {
     opener() = std::move(replacement);
-}
-
-SDL_Surface* loadRgbaSurface(const std::string& path) {
-    SDL_RWops* stream = openAsset(path);
-    if (!stream) return nullptr;
-    SDL_Surface* decoded = IMG_Load_RW(stream, 1);
-    if (!decoded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    return rgba;
 }
 
 }  // namespace eng

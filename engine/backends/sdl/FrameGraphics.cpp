@@ -1,9 +1,11 @@
-// Shots: the frame read back, encoded as a PNG and written whole or not at all.
+// Shots (the frame read back, encoded as a PNG and written whole or not at all) and image files
+// decoded for the devices' textures.
 #include "engine/backends/sdl/FrameGraphics.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backends/sdl/ImageDecode.h"
 #include "engine/backends/sdl/PngEncode.h"
 #include "engine/base/OutputFile.h"
 
@@ -16,6 +18,19 @@ bool FrameGraphics::saveFramePng(const std::string& path, std::string& why) {
         return false;
     }
     return writeOutputFile(path, png, why);
+}
+
+std::shared_ptr<Texture> FrameGraphics::decodeTexture(const std::string& path, int maxSide, std::string& why,
+                                                      const MakeTexture& make) {
+    SDL_Surface* rgba = decodeImage(path, maxSide, why);
+    if (!rgba) return nullptr;
+    std::shared_ptr<Texture> texture;
+    if (rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0) {
+        texture = make(static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, rgba->w, rgba->h);
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return texture;
 }
 
 SDL_Rect FrameGraphics::fitFrame(int fw, int fh, int ww, int wh) {

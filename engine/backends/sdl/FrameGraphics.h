@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/platform/GraphicsDevice.h"
@@ -29,6 +31,11 @@ public:
     bool saveFramePng(const std::string& path, std::string& why);
 
 protected:
+    // Decodes an image file within the size budget (`maxSide`: the device's own limit, 0 for none) into
+    // straight RGBA rows and hands them to `make`; nullptr with `why` when it cannot be read or decoded.
+    using MakeTexture = std::function<std::shared_ptr<Texture>(const uint8_t* rgba, int pitch, int width, int height)>;
+    static std::shared_ptr<Texture> decodeTexture(const std::string& path, int maxSide, std::string& why,
+                                                  const MakeTexture& make);
     // A frame of fw x fh scaled to fit a window of ww x wh, centred.
     static SDL_Rect fitFrame(int fw, int fh, int ww, int wh);
 };

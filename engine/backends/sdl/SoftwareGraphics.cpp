@@ -1,21 +1,24 @@
 // The CPU frame: textures kept as premultiplied words, triangles handed to the span rasteriser.
 #include "engine/backends/sdl/SoftwareGraphics.h"
 
-
 #include <algorithm>
 #include <cmath>
 
-#include "engine/backends/sdl/AssetStream.h"
 #include "engine/base/Log.h"
 
 namespace eng {
 
 SoftwareTexture::SoftwareTexture(const uint8_t* pixels, int pitch, int width, int height, std::string name)
-    : Texture(width, height, std::move(name)), texels_(static_cast<size_t>(width) * height) {
+    : Texture(width, height, std::move(name)), texels_(static_cast<size_t>(width) * height), ink_(height, {width, -1}) {
     for (int y = 0; y < height; ++y) {
         const uint8_t* p = pixels + static_cast<size_t>(y) * pitch;
         uint32_t* out = texels_.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x, p += 4) out[x] = premultiply(p[0], p[1], p[2], p[3]);
+        for (int x = 0; x < width; ++x, p += 4) {
+            out[x] = premultiply(p[0], p[1], p[2], p[3]);
+            if (p[3] == 0) continue;
+            ink_[y].first = std::min(ink_[y].first, x);
+            ink_[y].last = x;
+        }
     }
     measureAlpha(pixels + 3, 4, pitch);
 }
@@ -31,17 +34,11 @@ SoftwareGraphics::~SoftwareGraphics() {
     if (frameSurface_) SDL_FreeSurface(frameSurface_);
 }
 
-std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name) {
-    SDL_Surface* rgba = loadRgbaSurface(path);
-    if (!rgba) return nullptr;
-    std::shared_ptr<Texture> texture;
-    if (rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0) {
-        texture = std::make_shared<SoftwareTexture>(static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, rgba->w,
-                                                    rgba->h, name);
-        SDL_UnlockSurface(rgba);
-    }
-    SDL_FreeSurface(rgba);
-    return texture;
+std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name,
+                                                       std::string& why) {
+    return decodeTexture(path, 0, why, [&](const uint8_t* rgba, int pitch, int w, int h) {
+        return std::make_shared<SoftwareTexture>(rgba, pitch, w, h, name);
+    });
 }
 
 std::shared_ptr<Texture> SoftwareGraphics::createTexture(const Image& image) {

@@ -19,10 +19,11 @@ class SoftwareTexture : public Texture {
 public:
     // `pixels`: straight RGBA bytes, `pitch` bytes a row.
     SoftwareTexture(const uint8_t* pixels, int pitch, int width, int height, std::string name);
-    TexelSource source() const { return {texels_.data(), width(), height(), opaque()}; }
+    TexelSource source() const { return {texels_.data(), width(), height(), opaque(), ink_.data()}; }
 
 private:
     std::vector<uint32_t> texels_;  // premultiplied 0xAARRGGBB
+    std::vector<InkSpan> ink_;      // per row
 };
 
 class SoftwareGraphics : public FrameGraphics {
@@ -33,7 +34,7 @@ public:
     SoftwareGraphics(const SoftwareGraphics&) = delete;
     SoftwareGraphics& operator=(const SoftwareGraphics&) = delete;
 
-    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) override;
+    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name, std::string& why) override;
     std::shared_ptr<Texture> createTexture(const Image& image) override;
     void clear(Color4B color) override;
     void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,

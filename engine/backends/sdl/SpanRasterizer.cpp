@@ -126,23 +126,111 @@ inline uint32_t combineLanes(uint32_t dst, Lanes s) {
     return narrow(s + lanesDiv255(d * (255 - alpha)));
 }
 
+// The bilinear sample at a point whose four texels all lie inside the texture: each texture row's
+// pair of texels is read in one load, mixed down the rows and then across, on eight lanes at once.
+typedef uint16_t PairLanes __attribute__((vector_size(16)));
+typedef uint8_t PairBytes __attribute__((vector_size(8)));
+
+inline Lanes sampleInside(const TexelSource& tex, int64_t s, int64_t t) {
+    const uint32_t* r0 = tex.pixels + (t >> 16) * tex.width + (s >> 16);
+    const uint16_t fx = static_cast<uint16_t>((s >> 8) & 0xff), fy = static_cast<uint16_t>((t >> 8) & 0xff);
+    PairBytes top, bottom;
+    std::memcpy(&top, r0, 8);
+    std::memcpy(&bottom, r0 + tex.width, 8);
+    const PairLanes mixed = (__builtin_convertvector(top, PairLanes) * static_cast<uint16_t>(256 - fy) +
+                             __builtin_convertvector(bottom, PairLanes) * fy) >>
+                            8;
+    const uint16_t g = static_cast<uint16_t>(256 - fx);
+    const PairLanes weighted = mixed * PairLanes{g, g, g, g, fx, fx, fx, fx};
+    return (__builtin_shufflevector(weighted, weighted, 0, 1, 2, 3) +
+            __builtin_shufflevector(weighted, weighted, 4, 5, 6, 7)) >>
+           8;
+}
+
+// The steps i in [0, n) for which v0 + i * dv lies in [lo, hi]: [first, last), empty when first >= last.
+void stepsWithin(int64_t v0, int64_t dv, int64_t lo, int64_t hi, int n, int& first, int& last) {
+    if (dv == 0) {
+        first = 0, last = v0 >= lo && v0 <= hi ? n : 0;
+        return;
+    }
+    // Floor and ceiling of a / b for b > 0.
+    const auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const auto ceilDiv = [&](int64_t a, int64_t b) { return -floorDiv(-a, b); };
+    int64_t from, to;  // inclusive
+    if (dv > 0) from = ceilDiv(lo - v0, dv), to = floorDiv(hi - v0, dv);
+    else from = ceilDiv(v0 - hi, -dv), to = floorDiv(v0 - lo, -dv);
+    first = static_cast<int>(std::clamp<int64_t>(from, 0, n));
+    last = static_cast<int>(std::clamp<int64_t>(to + 1, 0, n));
+}
+
 template <bool Additive>
 void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t dt, const TexelSource& tex,
                  const Tint& tint) {
     const bool white = tint.white();
     const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g), static_cast<uint16_t>(tint.r),
                          static_cast<uint16_t>(tint.a)};
-    for (int i = 0; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+    // The steps whose four texels lie inside the texture take the quick sample; the few at the edge
+    // the clamped one.
+    int first = 0, last = 0;
+    if (tex.width >= 2 && tex.height >= 2) {
+        int sFirst, sLast, tFirst, tLast;
+        stepsWithin(s, ds, 0, (int64_t(tex.width - 1) << 16) - 1, n, sFirst, sLast);
+        stepsWithin(t, dt, 0, (int64_t(tex.height - 1) << 16) - 1, n, tFirst, tLast);
+        first = std::max(sFirst, tFirst), last = std::min(sLast, tLast);
+        if (first >= last) first = last = 0;
+    }
+    int i = 0;
+    for (; i < first; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+    if (white)
+        for (; i < last; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sampleInside(tex, s, t));
+    else
+        for (; i < last; ++i, s += ds, t += dt)
+            dst[i] = combineLanes<Additive>(dst[i], lanesDiv255(sampleInside(tex, s, t) * lanes));
+    for (; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+}
+
+// Two neighbouring pixels combined with the frame at once (eight lanes).
+typedef int16_t SignedPairLanes __attribute__((vector_size(16)));
+
+template <bool Additive>
+inline void combinePair(uint32_t* dst, PairLanes s) {
+    PairBytes bytes;
+    std::memcpy(&bytes, dst, 8);
+    const PairLanes d = __builtin_convertvector(bytes, PairLanes);
+    PairLanes out;
+    if (Additive) {
+        const PairLanes colour = s & PairLanes{0xffff, 0xffff, 0xffff, 0, 0xffff, 0xffff, 0xffff, 0};
+        const SignedPairLanes sum = reinterpret_cast<SignedPairLanes>(d + colour);
+        out = reinterpret_cast<PairLanes>(sum < 255 ? sum : 255);
+    } else {
+        PairLanes kept = d * (255 - __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7)) + 128;
+        out = s + ((kept + (kept >> 8)) >> 8);
+    }
+    bytes = __builtin_convertvector(out, PairBytes);
+    std::memcpy(dst, &bytes, 8);
 }
 
 // A row of an unturned, scaled picture: `texels` holds the texture row already mixed vertically and
-// tinted, one lane set per column, padded with the edge columns (index = column + 1).
+// tinted, one lane set per column, padded with the edge columns (index = column + 1). Pixels go in
+// pairs.
 template <bool Additive>
 void scaledRow(uint32_t* dst, int n, int64_t s, int64_t ds, const Lanes* texels, int width) {
-    for (int i = 0; i < n; ++i, s += ds) {
-        const int64_t sx = std::clamp<int64_t>(s >> 16, -1, width - 1);
-        const uint16_t fx = static_cast<uint16_t>((s >> 8) & 0xff);
-        dst[i] = combineLanes<Additive>(dst[i], lerp(texels[sx + 1], texels[sx + 2], fx));
+    const auto column = [width](int64_t at) { return std::clamp<int64_t>(at >> 16, -1, width - 1) + 1; };
+    int i = 0;
+    for (; i + 1 < n; i += 2, s += 2 * ds) {
+        const int64_t s1 = s + ds;
+        const int64_t c0 = column(s), c1 = column(s1);
+        const uint16_t f0 = static_cast<uint16_t>((s >> 8) & 0xff), f1 = static_cast<uint16_t>((s1 >> 8) & 0xff);
+        const uint16_t g0 = static_cast<uint16_t>(256 - f0), g1 = static_cast<uint16_t>(256 - f1);
+        const PairLanes left = __builtin_shufflevector(texels[c0], texels[c1], 0, 1, 2, 3, 4, 5, 6, 7);
+        const PairLanes right = __builtin_shufflevector(texels[c0 + 1], texels[c1 + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+        combinePair<Additive>(dst + i, (left * PairLanes{g0, g0, g0, g0, g1, g1, g1, g1} +
+                                        right * PairLanes{f0, f0, f0, f0, f1, f1, f1, f1}) >>
+                                           8);
+    }
+    if (i < n) {
+        const int64_t c = column(s);
+        dst[i] = combineLanes<Additive>(dst[i], lerp(texels[c], texels[c + 1], static_cast<uint16_t>((s >> 8) & 0xff)));
     }
 }
 
@@ -293,15 +381,32 @@ void drawTextured(const Drawing& d, const Point* p, int n, const Vertex* const* 
                              static_cast<uint16_t>(tint.r), static_cast<uint16_t>(tint.a)};
         const bool white = tint.white();
         walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
-            const int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
+            int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
             const int64_t t0 = fixed(t.at(x0 + 0.5, y + 0.5) - 0.5);
+            const int64_t ty = t0 >> 16;
+            const int64_t row0 = std::clamp<int64_t>(ty, 0, tex.height - 1), row1 = std::clamp<int64_t>(ty + 1, 0, tex.height - 1);
+            if (tex.ink) {
+                // Only the pixels whose texels reach a visible column of the two rows are drawn: the
+                // rest would add nothing.
+                const int lo = std::min(tex.ink[row0].first, tex.ink[row1].first);
+                const int hi = std::max(tex.ink[row0].last, tex.ink[row1].last);
+                if (lo > hi) return;
+                constexpr int64_t kFar = int64_t(1) << 60;  // beyond the edge every sample is the edge texel
+                const int64_t from = lo == 0 ? -kFar : (int64_t(lo) - 1) << 16;
+                const int64_t to = hi == tex.width - 1 ? kFar : ((int64_t(hi) + 1) << 16) - 1;
+                int first, end;
+                stepsWithin(s0, ds, from, to, x1 - x0, first, end);
+                if (first >= end) return;
+                s0 += ds * first;
+                x1 = x0 + end;
+                x0 += first;
+            }
             const int64_t last = s0 + ds * (x1 - x0 - 1);
             const int c0 = static_cast<int>(std::clamp<int64_t>(std::min(s0, last) >> 16, -1, tex.width - 1));
             const int c1 = static_cast<int>(std::clamp<int64_t>((std::max(s0, last) >> 16) + 1, 0, tex.width));
-            const int64_t ty = t0 >> 16;
             const uint16_t fy = static_cast<uint16_t>((t0 >> 8) & 0xff);
-            const uint32_t* r0 = tex.pixels + std::clamp<int64_t>(ty, 0, tex.height - 1) * tex.width;
-            const uint32_t* r1 = tex.pixels + std::clamp<int64_t>(ty + 1, 0, tex.height - 1) * tex.width;
+            const uint32_t* r0 = tex.pixels + row0 * tex.width;
+            const uint32_t* r1 = tex.pixels + row1 * tex.width;
             for (int c = c0; c <= c1; ++c) {
                 const int k = std::clamp(c, 0, tex.width - 1);
                 const Lanes mixed = lerp(widen(r0[k]), widen(r1[k]), fy);

@@ -20,10 +20,16 @@ struct PixelBuffer {
     int width = 0, height = 0;
 };
 
+// The columns of a texture row holding any texel that is not fully transparent; first > last: none.
+struct InkSpan {
+    int first, last;
+};
+
 struct TexelSource {
     const uint32_t* pixels = nullptr;  // premultiplied, rows of `width`
     int width = 0, height = 0;
     bool opaque = false;
+    const InkSpan* ink = nullptr;  // one a row, or nullptr: every column may show
 };
 
 // Pixels written by kind since the counts were last reset (benchmarks compare them with a plain loop).
