@@ -2,6 +2,7 @@
 #include "app/JniConnector.h"
 
 #include "engine/host/HostBridge.h"
+#include "engine/runtime/Engine.h"
 
 namespace {
 
@@ -9,9 +10,9 @@ const char* const kHostActivity = "org/brasslo/HostActivity";
 
 }  // namespace
 
+// The one instance lives as long as the engine.
 JniConnector* JniConnector::getInstance() {
-    static JniConnector* instance = new JniConnector;
-    return instance;
+    return eng::Engine::current().keep<JniConnector>([] { return new JniConnector; });
 }
 
 void JniConnector::showAds() {

@@ -3,11 +3,12 @@
 
 #include "app/JniConnector.h"
 #include "app/settingsKeys.h"
+#include "engine/runtime/Engine.h"
 #include "engine/storage/Settings.h"
 
+// The one instance lives as long as the engine.
 gameController* gameController::getInstance() {
-    static gameController* instance = new gameController;
-    return instance;
+    return eng::Engine::current().keep<gameController>([] { return new gameController; });
 }
 
 gameController::gameController() {

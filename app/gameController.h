@@ -1,5 +1,6 @@
-// Process-wide game state: parts placed in the current story stage, the stored count of story-stage
-// set-ups that paces the interstitials, and the language the current stage was built in.
+// The game state the scenes share: parts placed in the current story stage, the stored count of
+// story-stage set-ups that paces the interstitials, and the language the current stage was built in.
+// One instance, kept by the engine.
 #pragma once
 
 class gameController {

@@ -14,6 +14,7 @@
 #include "story/fourthPuzzle.h"
 #include "story/secondPuzzle.h"
 #include "story/sixthPuzzle.h"
+#include "story/stageTables.h"
 #include "story/thirdPuzzle.h"
 
 namespace navigation {
@@ -23,7 +24,7 @@ namespace {
 constexpr double kChange = 0.5;  // every change but the one into the ending
 constexpr double kIntoEnding = 2.5;
 
-eng::Scene* (*const stageScenes[6])() = {&firstPuzzle::createScene,  &secondPuzzle::createScene,
+eng::Scene* (*const stageScenes[stageCount])() = {&firstPuzzle::createScene,  &secondPuzzle::createScene,
                                          &thirdPuzzle::createScene,  &fourthPuzzle::createScene,
                                          &fifthPuzzle::createScene,  &sixthPuzzle::createScene};
 
@@ -42,7 +43,7 @@ void goHome() { replace(Splash::createScene(), eng::Transition::fade(kChange)); 
 void goHomeFromChooser() { replace(Splash::createScene(), eng::Transition::slideFromBottom(kChange)); }
 
 void goToStage(int number) {
-    if (number < 1 || number > 6) return;
+    if (number < 1 || number > stageCount) return;
     replace(stageScenes[number - 1](), eng::Transition::fade(kChange));
 }
 

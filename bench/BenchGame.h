@@ -11,7 +11,6 @@
 #include <string>
 
 #include "app/NativeEntry.h"
-#include "engine/app/Application.h"
 #include "engine/backends/sdl/Host.h"
 
 class Game {
@@ -25,8 +24,9 @@ public:
         options.assetsDir = assets ? assets : BRASSLO_BENCH_ASSETS;
         options.seed = 1;
         host_ = std::make_unique<eng::Host>(options);
-        if (!eng::Application::instance()) nativeEntry();
-        ok_ = host_->start() && host_->launch();
+        if (!host_->start()) return;
+        nativeEntry();
+        ok_ = host_->launch();
     }
     ~Game() {
         host_.reset();

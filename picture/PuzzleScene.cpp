@@ -22,10 +22,15 @@
 
 namespace {
 
-// "puzzle/mask.png" measures this many units square; it is scaled to whatever it covers.
-const float kMaskSize = 50;
 // A piece whose centre comes closer than this to its cell's centre snaps home.
 const float kSnapDistance = 50;
+
+// Scales a "puzzle/mask.png" sprite to cover w x h, whatever size the image really has: a mask of
+// the wrong size still covers exactly its picture or piece.
+void coverWithMask(eng::Sprite* mask, float w, float h) {
+    const eng::Size image = mask->contentSize();
+    if (image.width > 0 && image.height > 0) mask->setScale(w / image.width, h / image.height);
+}
 
 // The stored picture; a value no chooser writes (a damaged file) reads as the first picture, so the
 // picture, the grid and the title always agree and no table is read out of range.
@@ -141,7 +146,7 @@ void PuzzleScene::settingPuzzleImage() {
     const float PW = picture->contentSize().width, PH = picture->contentSize().height;
 
     auto* overlay = new eng::Sprite("puzzle/mask.png");
-    overlay->setScale(PW / kMaskSize, PH / kMaskSize);
+    coverWithMask(overlay, PW, PH);
     overlay->setPosition(PW / 2, PH / 2);
     overlay->setOpacity(178);
     picture->addChild(overlay, 0);
@@ -170,7 +175,7 @@ void PuzzleScene::settingPuzzleImage() {
         pieces.push_back(piece);
 
         auto* shadow = new eng::Sprite("puzzle/mask.png");
-        shadow->setScale(pw / kMaskSize, ph / kMaskSize);
+        coverWithMask(shadow, pw, ph);
         shadow->setColor(eng::colors::black);
         shadow->setOpacity(102);
         shadow->setPosition(pw / 2 + 20, ph / 2 - 20);

@@ -1,11 +1,9 @@
 // The door's overlay, its card, and the one opening.
 #include "story/gate.h"
 
-#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
-#include "engine/storage/Settings.h"
 #include "engine/ui/Layout.h"
 #include "sound/soundController.h"
 
@@ -39,7 +37,7 @@ void gate::createLetter(int stage) {
     letterPosition = eng::Vec2(visible.width / 2, visible.height);
     letter->setPosition(letterPosition);
     backGround->addChild(letter, 1);
-    if (eng::Settings::instance().getBool(settingsKey::sound)) soundController().puzzleNaration(stage);
+    soundController().puzzleNaration(stage);
 }
 
 void gate::deleteLayout() {

@@ -74,7 +74,7 @@ void menuController::createMenuLayout(bool kor) {
     menuLayout->addChild(scrollView, 1);
 
     const std::string prefix = kor ? "kmenu_" : "emenu_";
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= stageCount; ++n) {
         const std::string normal = prefix + std::to_string(n) + ".png";
         const std::string selected = prefix + std::to_string(n) + "_s.png";
         auto* button = new eng::Button(normal, selected, selected);
@@ -135,7 +135,7 @@ void menuController::createResultLayout(bool kor) {
 }
 
 void menuController::setScrollViewPosition() {
-    if (stage < 1 || stage > 6) return;
+    if (stage < 1 || stage > stageCount) return;
     scrollView->jumpToPercentHorizontal(stage <= 3 ? 0 : 100);
     stageButtons[stage - 1]->setEnabled(false);
 }
@@ -149,8 +149,8 @@ void menuController::popUpResultLayout() {
 void menuController::replay() { navigation::goToStage(stage); }
 
 void menuController::next() {
-    if (stage < 1 || stage > 6) return;
-    if (stage < 6) {
+    if (stage < 1 || stage > stageCount) return;
+    if (stage < stageCount) {
         navigation::goToStage(stage + 1);
     } else {
         soundController().letsrock();

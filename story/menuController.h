@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/ui/Widget.h"
+#include "story/stageTables.h"
 
 namespace eng {
 class Button;
@@ -36,7 +37,7 @@ private:
     eng::Layout* menuLayout = nullptr;
     eng::Sprite* menuBack = nullptr;
     eng::ScrollView* scrollView = nullptr;
-    std::array<eng::Button*, 6> stageButtons{};
+    std::array<eng::Button*, stageCount> stageButtons{};
     eng::Button* leftArrow = nullptr;
     eng::Button* rightArrow = nullptr;
     eng::Button* homeBtn = nullptr;

@@ -2,13 +2,11 @@
 #include "story/puzzle.h"
 
 #include "app/gameController.h"
-#include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/events/Touch.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
-#include "engine/storage/Settings.h"
 #include "sound/soundController.h"
 
 puzzle::puzzle(float x, float y, float targetX, float targetY, std::string imageName_, int)
@@ -68,7 +66,7 @@ void puzzle::place() {
     wobbleAction = nullptr;
     sprite->setScale(1.0f);
     sprite->setLocalZOrder(3);
-    if (eng::Settings::instance().getBool(settingsKey::sound)) soundController().puzzleCorrect();
+    soundController().puzzleCorrect();
     burstStars();
 }
 
@@ -96,7 +94,7 @@ void puzzle::touchEnded(eng::Touch&) {
     if (!isPlaced) {
         sprite->setScale(0.9f);
         sprite->setPosition(startPosition);
-        if (eng::Settings::instance().getBool(settingsKey::sound)) soundController().puzzleWrong();
+        soundController().puzzleWrong();
         sprite->setRotation(0);
         sprite->stopAction(wobbleAction);
         wobbleAction = nullptr;

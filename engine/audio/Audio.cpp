@@ -21,11 +21,6 @@ AudioDevice* device() {
 
 }  // namespace
 
-SimpleAudio& SimpleAudio::instance() {
-    static SimpleAudio audio;
-    return audio;
-}
-
 void SimpleAudio::preloadMusic(const std::string& file) {
     record("preloadMusic", {{"file", file}});
     bank_.get(file);
@@ -88,11 +83,6 @@ void SimpleAudio::reset() {
     }
     bank_.clear();
     musicVolume_ = 1.0f;
-}
-
-ClipPlayer& ClipPlayer::instance() {
-    static ClipPlayer player;
-    return player;
 }
 
 void ClipPlayer::preload(const std::string& file) {

@@ -10,12 +10,17 @@
 #include <string>
 
 #include "engine/audio/SoundBank.h"
+#include "engine/base/Service.h"
 
 namespace eng {
 
-class SimpleAudio {
+class Engine;
+
+// SimpleAudio::instance() and ClipPlayer::instance(): the players of the live engine.
+class SimpleAudio : public Service<SimpleAudio> {
 public:
-    static SimpleAudio& instance();
+    ~SimpleAudio() { reset(); }
+
 
     void preloadMusic(const std::string& file);
     void playMusic(const std::string& file, bool loop);
@@ -36,13 +41,16 @@ public:
     void reset();
 
 private:
+    friend class Engine;
+    SimpleAudio() = default;
     SoundBank bank_;
     float musicVolume_ = 1.0f;
 };
 
-class ClipPlayer {
+class ClipPlayer : public Service<ClipPlayer> {
 public:
-    static ClipPlayer& instance();
+    ~ClipPlayer() { reset(); }
+
 
     void preload(const std::string& file);
     // Returns a voice id, or -1.
@@ -51,6 +59,8 @@ public:
     void reset();
 
 private:
+    friend class Engine;
+    ClipPlayer() = default;
     SoundBank bank_;
 };
 

@@ -5,10 +5,8 @@
 
 namespace eng {
 
-EventLog& EventLog::instance() {
-    static EventLog log;
-    setEventSink(&log);
-    return log;
+EventLog::~EventLog() {
+    close();
 }
 
 bool EventLog::open(const std::string& path) {
@@ -26,7 +24,8 @@ void EventLog::setCapture(bool capture) { capture_ = capture; }
 
 void EventLog::record(const std::string& kind, EventFields fields) {
     if (!file_ && !capture_) return;
-    fields.insert(fields.begin(), {{"t", clock_ ? clock_() : Director::instance().time()}, {"kind", kind}});
+    const double t = clock_ ? clock_() : Director::hasInstance() ? Director::instance().time() : 0.0;
+    fields.insert(fields.begin(), {{"t", t}, {"kind", kind}});
     Json event = Json::object(std::move(fields));
     if (file_) {
         std::string line = event.dump() + "\n";

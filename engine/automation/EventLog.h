@@ -10,12 +10,16 @@
 
 #include "engine/base/EventSink.h"
 #include "engine/base/Json.h"
+#include "engine/base/Service.h"
 
 namespace eng {
 
-class EventLog : public EventSink {
+class Engine;
+
+// EventLog::instance(): the log of the live engine, which installs it as the event sink.
+class EventLog : public EventSink, public Service<EventLog> {
 public:
-    static EventLog& instance();
+    ~EventLog() override;
 
     bool open(const std::string& path);
     void close();
@@ -32,6 +36,8 @@ public:
     void record(const std::string& kind, EventFields fields) override;
 
 private:
+    friend class Engine;
+    EventLog() = default;
     std::FILE* file_ = nullptr;
     std::function<double()> clock_;
     bool capture_ = false;

@@ -18,9 +18,17 @@ void logTagged(const std::string& tag, const std::string& text) {
     recordEvent("log", {{"text", text}, {"tag", tag}});
 }
 
-void logOnce(const std::string& key, const std::string& text) {
+namespace {
+std::set<std::string>& loggedKeys() {
     static std::set<std::string> seen;
-    if (seen.insert(key).second) logDebug(text);
+    return seen;
 }
+}  // namespace
+
+void logOnce(const std::string& key, const std::string& text) {
+    if (loggedKeys().insert(key).second) logDebug(text);
+}
+
+void forgetLoggedOnce() { loggedKeys().clear(); }
 
 }  // namespace eng

@@ -5,6 +5,9 @@
 
 namespace eng {
 
+// The seed a fresh engine starts from.
+constexpr uint64_t kDefaultSeed = 5489;
+
 void seedRandom(uint64_t seed);
 // Uniform integer in the closed range [lo, hi].
 int randomInt(int lo, int hi);

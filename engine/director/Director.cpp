@@ -31,16 +31,14 @@ struct Director::Impl {
     int ticking = 0;
 };
 
-// Never destroyed: nodes and game objects may outlive every other static at exit.
-Director& Director::instance() {
-    static Director* director = new Director;
-    return *director;
-}
-
 Director::Director()
     : impl_(std::make_unique<Impl>()), scheduler_(std::make_unique<Scheduler>()), actions_(std::make_unique<ActionManager>()) {}
 
-Director::~Director() = default;
+// The scenes go first: their nodes still reach the director while they are destroyed.
+Director::~Director() {
+    reset();
+    view_.reset();
+}
 
 // ---- view ----
 

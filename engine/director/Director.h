@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/Service.h"
 #include "engine/base/Types.h"
 #include "engine/director/Transition.h"
 #include "engine/director/View.h"
@@ -28,10 +29,12 @@ class Scene;
 class Renderer;
 class Scheduler;
 class ActionManager;
+class Engine;
 
-class Director {
+// Director::instance(): the director of the live engine.
+class Director : public Service<Director> {
 public:
-    static Director& instance();
+    ~Director();
 
     // ---- view ----
     View* view() const { return view_.get(); }
@@ -85,8 +88,8 @@ public:
 
 private:
     friend class Node;
+    friend class Engine;
     Director();
-    ~Director();
     void cancelDestroy(Node* node);  // a removed node was added again before the end of the tick
     struct Request;
     void applyRequests();

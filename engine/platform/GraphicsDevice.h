@@ -32,8 +32,9 @@ struct Image {
 class GraphicsDevice {
 public:
     virtual ~GraphicsDevice() = default;
-    // Decodes an image file (full path); nullptr when it cannot be read or decoded.
-    virtual std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) = 0;
+    // Decodes an image file (full path); nullptr with `why` when it is missing, damaged or too large.
+    virtual std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name,
+                                                 std::string& why) = 0;
     virtual std::shared_ptr<Texture> createTexture(const Image& image) = 0;
     virtual void clear(Color4B color) = 0;
     // Triangles with `texture` (nullptr: untextured), in one call.

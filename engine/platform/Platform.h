@@ -1,4 +1,4 @@
-// The services a backend provides to the core, installed once by the host before launch.
+// The services a backend provides to the core, installed by the engine object the host creates.
 #pragma once
 
 #include <string>

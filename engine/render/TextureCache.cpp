@@ -11,9 +11,10 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second;
     GraphicsDevice* device = platform().graphics;
-    std::shared_ptr<Texture> texture = device ? device->loadTexture(assetPath(file), file) : nullptr;
+    std::string why = "no graphics device";
+    std::shared_ptr<Texture> texture = device ? device->loadTexture(assetPath(file), file, why) : nullptr;
     if (!texture) {
-        logOnce("image:" + file, "missing image file: " + file);
+        logOnce("image:" + file, "image file " + file + " not loaded: " + why);
         return nullptr;
     }
     textures_.emplace(file, texture);

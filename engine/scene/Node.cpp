@@ -27,6 +27,7 @@ Node::~Node() {
         child->parent_ = nullptr;
         delete child;
     }
+    if (!Director::hasInstance()) return;  // the engine is gone, and with it every registration
     Director& director = Director::instance();
     if (pendingDestroy_) director.cancelDestroy(this);
     director.actions().removeAllFor(this);

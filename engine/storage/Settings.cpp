@@ -140,11 +140,6 @@ Json toJson(const Settings::Value& value) {
 
 }  // namespace
 
-Settings& Settings::instance() {
-    static Settings settings;
-    return settings;
-}
-
 bool Settings::open(const std::string& folder) {
     close();
     struct stat st {};

@@ -12,13 +12,16 @@
 #include <string>
 #include <variant>
 
+#include "engine/base/Service.h"
+
 namespace eng {
 
-class Settings {
+class Engine;
+
+// Settings::instance(): the store of the live engine.
+class Settings : public Service<Settings> {
 public:
     using Value = std::variant<bool, int>;
-
-    static Settings& instance();
 
     // Opens (or starts) the store in `folder`; false when the folder cannot be used.
     bool open(const std::string& folder);
@@ -45,6 +48,8 @@ public:
     void setFlushed(std::function<void()> flushed) { flushed_ = std::move(flushed); }
 
 private:
+    friend class Engine;
+    Settings() = default;
     void set(const std::string& key, Value value);
 
     std::string folder_;

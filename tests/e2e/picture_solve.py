@@ -3,8 +3,8 @@
 
 The binary runs headless with its script on standard input, so each step can look at the tree before
 it acts: from the title into the chooser, the mode button to each difficulty, then down each chain of
-next buttons (1, 3 .. 11; 2, 4 .. 12; 13, 14, 15), back to the chooser with the left arrow between
-chains. On each board every piece is dragged onto its cell, found by the number both carry, and the
+next buttons (the chains of the game's picture catalogue, read from the tables the build exports),
+back to the chooser with the left arrow between chains. On each board every piece is dragged onto its cell, found by the number both carry, and the
 completion is checked in the tree; the event log is checked at the end.
 """
 import argparse
@@ -15,11 +15,27 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import gametables  # noqa: E402
+
 TITLES = ["Frame", "Bone", "Joint", "Joint", "Power", "Heart", "Equipment", "Muscle", "Brain", "Brain",
           "Complete!", "Complete!", "Monster is coming", "Monster vs Robot", "Robot Friends"]
-CHAINS = [[1, 3, 5, 7, 9, 11], [2, 4, 6, 8, 10, 12], [13, 14, 15]]
 MODES = ["Mode:\nEasy", "Mode:\nNormal", "Mode:\nHard"]
-GRIDS = {False: [9, 16, 25], True: [6, 15, 40]}  # pieces per difficulty, book and special pictures
+GRIDS = {"book": [9, 16, 25], "special": [6, 15, 40]}  # pieces per difficulty
+
+
+def catalogue(tables):
+    """{picture: its catalogue entry} and the chains of next buttons, each from a picture no next
+    leads to down to a chain's end."""
+    pictures = {p["index"]: p for p in tables["pictures"]}
+    reached = {p["next"] for p in pictures.values() if not p["chainEnd"]}
+    chains = []
+    for n in sorted(set(pictures) - reached):
+        chain = [n]
+        while not pictures[chain[-1]]["chainEnd"]:
+            chain.append(pictures[chain[-1]]["next"])
+        chains.append(chain)
+    return pictures, chains
 
 
 class Failure(Exception):
@@ -131,7 +147,8 @@ def open_picture(game, picture):
     raise Failure("picture %d never came into view" % picture)
 
 
-def solve(game, picture, difficulty):
+def solve(game, entry, difficulty):
+    picture = entry["index"]
     layer = screen(game.look())
     expect(layer["class"] == "PuzzleScene", "picture %d did not open" % picture)
     image = "puzzle/%d.png" % picture
@@ -139,7 +156,7 @@ def solve(game, picture, difficulty):
     cells = {number(c): centre(c) for c in board["children"] if c.get("image") == "none.png"}
     # Pieces in draw order: each untouched piece taken from the top lies above every one let go.
     pieces = [n for n in layer["children"] if n.get("image") == image and n["listeners"] > 0]
-    count = GRIDS[picture > 12][difficulty]
+    count = GRIDS[entry["kind"]][difficulty]
     expect(len(pieces) == count and sorted(cells) == list(range(1, count + 1)),
            "picture %d at difficulty %d: %d pieces, %d cells" % (picture, difficulty, len(pieces), len(cells)))
     for piece in reversed(pieces):
@@ -158,11 +175,11 @@ def solve(game, picture, difficulty):
     find(layer, lambda n: n["type"] == "ParticleSystem" and n["particles"]["preset"] == "rain", where + ": rain")
     find(layer, lambda n: n.get("image") == "replay.png", where + ": replay")
     following = [n for n in nodes(layer) if n.get("image") == "next.png"]
-    expect(bool(following) == (picture not in (11, 12, 15)), where + ": next button")
+    expect(bool(following) != entry["chainEnd"], where + ": next button")
     return layer, following
 
 
-def play(game):
+def play(game, pictures, chains):
     game.send("wait 18.5")  # the intro hands over to the title at 17.8 s, through a 0.5 s fade
     title = screen(game.look())
     tap(game, find(title, lambda n: n.get("image") == "splash/puzzle-en.png", "picture-puzzle button"))
@@ -170,10 +187,10 @@ def play(game):
     boards = []
     for difficulty in range(3):
         choose_mode(game, difficulty)
-        for chain in CHAINS:
+        for chain in chains:
             open_picture(game, chain[0])
             for k, picture in enumerate(chain):
-                layer, following = solve(game, picture, difficulty)
+                layer, following = solve(game, pictures[picture], difficulty)
                 boards.append((picture, difficulty))
                 if k + 1 < len(chain):
                     tap(game, following[0])
@@ -184,7 +201,7 @@ def play(game):
     return boards
 
 
-def check_events(events, boards):
+def check_events(events, boards, chains):
     cues = [e for e in events if e["kind"] == "audio" and e["op"] == "effect" and e["file"] == "sound/tada.mp3"]
     expect(len(cues) == len(boards), "%d completions heard for %d boards" % (len(cues), len(boards)))
     scenes = [(e["to"], e["transition"]) for e in events if e["kind"] == "scene" and e["op"] == "replace"]
@@ -193,13 +210,13 @@ def check_events(events, boards):
     # rest through next, from the bottom.
     expected = []
     for _ in range(3):
-        for chain in CHAINS:
+        for chain in chains:
             expected.append(("PuzzleScene", "slideFromRight" if chain[0] % 2 else "slideFromLeft"))
             expected += [("PuzzleScene", "slideFromBottom")] * (len(chain) - 1)
     expect(arrivals == expected, "the boards came in as %s" % arrivals)
     returns = [s for s in scenes if s[0] == "PuzzlePickScene"][1:]
     expect(returns == [("PuzzlePickScene", "slideFromLeft" if chain[-1] % 2 else "slideFromRight")
-                       for _ in range(3) for chain in CHAINS], "the chooser came back as %s" % returns)
+                       for _ in range(3) for chain in chains], "the chooser came back as %s" % returns)
 
 
 def main():
@@ -207,12 +224,14 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--assets", required=True)
     parser.add_argument("--device", default="phone", help="phone, tablet or tall")
+    parser.add_argument("--tables", required=True, help="the game tables the build exports")
     options = parser.parse_args()
+    pictures, chains = catalogue(gametables.load(options.tables))
     with tempfile.TemporaryDirectory(prefix="brasslo-e2e-picture-") as tmp:
         game = Game(options.binary, options.assets, options.device, tmp)
         try:
-            boards = play(game)
-            check_events(game.finish(), boards)
+            boards = play(game, pictures, chains)
+            check_events(game.finish(), boards, chains)
         except Failure as failure:
             game.proc.kill()
             print("FAILED: %s" % failure)

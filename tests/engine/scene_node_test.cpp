@@ -118,6 +118,7 @@ TEST(Node, OpacityCascadesAndVisibilityInTree) {
 }
 
 TEST(Node, ClassNameDropsTheNamespace) {
+    fakes::FakeEngine engine;
     probes::ProbeLayer layer;
     eng::Scene scene;
     EXPECT_EQ(layer.className(), "ProbeLayer");

@@ -177,8 +177,8 @@ TEST_P(FrameDevices, TexturesLoadFromFilesAndSaveAsPng) {
     graphics->clear({10, 20, 30, 255});
     std::string why;
     ASSERT_TRUE(graphics->saveFramePng(png, why)) << why;
-    auto texture = graphics->loadTexture(png, "shot.png");
-    ASSERT_NE(texture, nullptr);
+    auto texture = graphics->loadTexture(png, "shot.png", why);
+    ASSERT_NE(texture, nullptr) << why;
     EXPECT_EQ(texture->width(), kSize);
     EXPECT_EQ(texture->height(), kSize);
     EXPECT_EQ(texture->name(), "shot.png");
@@ -190,8 +190,8 @@ TEST_P(FrameDevices, TexturesLoadFromFilesAndSaveAsPng) {
     SDL_FreeSurface(back);
     fs::remove(png);
 
-    EXPECT_EQ(graphics->loadTexture(kFixtures + "/missing.png", "missing.png"), nullptr);
-    EXPECT_EQ(graphics->loadTexture(kFixtures + "/tone.mp3", "tone.mp3"), nullptr) << "not an image";
+    EXPECT_EQ(graphics->loadTexture(kFixtures + "/missing.png", "missing.png", why), nullptr);
+    EXPECT_EQ(graphics->loadTexture(kFixtures + "/tone.mp3", "tone.mp3", why), nullptr) << "not an image";
     EXPECT_EQ(graphics->createTexture(Image{}), nullptr);
 }
 
@@ -221,6 +221,60 @@ TEST(SoftwareGraphicsInAWindow, PresentShowsTheFrameLetterboxedOnTheWindowSurfac
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     unsetenv("SDL_VIDEODRIVER");
+}
+
+// Image files of every size and state: within the budget (4096 a side) they load; larger ones are
+// refused from their header, before decoding; cut-off files are refused as damaged.
+TEST_P(FrameDevices, ImagesOverTheBudgetOrCutShortAreRefused) {
+    const fs::path dir = fs::temp_directory_path() / ("brasslo-images-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto save = [&](const std::string& name, int w, int h) {
+        SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(image, nullptr, SDL_MapRGBA(image->format, 200, 100, 50, 255));
+        const std::string path = (dir / name).string();
+        bool saved = name.ends_with(".png") ? IMG_SavePNG(image, path.c_str()) == 0
+                                            : IMG_SaveJPG(image, path.c_str(), 90) == 0;
+        SDL_FreeSurface(image);
+        return saved ? path : std::string();
+    };
+    auto cut = [](const std::string& path, double keep) {
+        std::string bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, size_t(bytes.size() * keep));
+        return path;
+    };
+    // A PNG whose header claims 20000 x 20000: decoding it would take 1.6 GB.
+    const std::string huge = (dir / "huge.png").string();
+    std::ofstream(huge, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29);
+    const struct {
+        const char* what;
+        std::string path;
+        const char* why;  // nullptr: loads
+    } cases[] = {
+        {"4096 wide", save("wide.png", 4096, 2), nullptr},
+        {"JPEG", save("small.jpg", 40, 30), nullptr},
+        {"4097 wide", save("wider.png", 4097, 2), "4097 x 2 pixels, over the limit of 4096 a side"},
+        {"4097 high", save("taller.jpg", 8, 4097), "8 x 4097 pixels, over the limit of 4096 a side"},
+        {"huge header", huge, "20000 x 20000 pixels, over the limit of 4096 a side"},
+        {"JPEG cut to a third", cut(save("cut.jpg", 64, 64), 1.0 / 3), "damaged (the file is cut short)"},
+        {"PNG cut to a third", cut(save("cut.png", 64, 64), 1.0 / 3), "not an image, or damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.path.empty()) << "fixture not saved";
+        std::string why;
+        auto texture = graphics->loadTexture(c.path, c.what, why);
+        if (!c.why) {
+            EXPECT_NE(texture, nullptr) << why;
+            continue;
+        }
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+    }
+    fs::remove_all(dir);
 }
 
 // Columns [first, last] holding any visible pixel in rows [top, bottom).

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/automation/EventLog.h"
+#include "engine/runtime/Engine.h"
 #include "engine/storage/Settings.h"
 
 namespace fs = std::filesystem;
@@ -28,13 +29,11 @@ protected:
         char pattern[] = "/tmp/brasslo-settings-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        EventLog::instance().clearCaptured();
+        engine = std::make_unique<eng::Engine>();
         EventLog::instance().setCapture(true);
     }
     void TearDown() override {
-        Settings::instance().close();
-        EventLog::instance().setCapture(false);
-        EventLog::instance().clearCaptured();
+        engine.reset();
         fs::remove_all(dir);
     }
     std::string path(const char* name) const { return dir + "/" + name; }
@@ -53,6 +52,7 @@ protected:
         return out;
     }
     std::string dir;
+    std::unique_ptr<eng::Engine> engine;
 };
 
 TEST_F(SettingsStore, ValuesSurviveReopeningAndKeepTheirTypes) {

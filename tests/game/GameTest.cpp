@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -26,7 +27,7 @@ void GameTest::startHost(const LaunchOptions& options) {
     hostOptions.frameSize = options.frame;
     hostOptions.language = options.language;
     hostOptions.dataDir = dataDir.string();
-    hostOptions.assetsDir = BRASSLO_TEST_ASSETS;
+    hostOptions.assetsDir = options.assets.empty() ? std::string(BRASSLO_TEST_ASSETS) : options.assets;
     hostOptions.seed = options.seed;
     hostOptions.headless = true;
     hostOptions.captureEvents = true;
@@ -43,6 +44,21 @@ void GameTest::launchGame() {
 void GameTest::launch(const LaunchOptions& options) {
     ASSERT_NO_FATAL_FAILURE(startHost(options));
     ASSERT_NO_FATAL_FAILURE(launchGame());
+}
+
+std::filesystem::path GameTest::assetsWithout(const std::vector<std::string>& files) const {
+    namespace fs = std::filesystem;
+    const fs::path built = BRASSLO_TEST_ASSETS, root = dataDir / "assets";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(built)) {
+        const fs::path relative = fs::relative(entry.path(), built);
+        if (entry.is_directory())
+            fs::create_directories(root / relative);
+        else if (std::find(files.begin(), files.end(), relative.generic_string()) == files.end())
+            fs::create_symlink(entry.path(), root / relative);
+    }
+    return root;
 }
 
 void GameTest::run(const std::string& commands) {

@@ -20,6 +20,7 @@ struct LaunchOptions {
     eng::Size frame{1080, 1920};
     eng::Language language = eng::Language::English;
     uint64_t seed = 1;
+    std::string assets = {};  // the asset tree; empty: the built one
 };
 
 class GameTest : public ::testing::Test {
@@ -35,6 +36,9 @@ protected:
     void launchGame();
     // Both of the above.
     void launch(const LaunchOptions& options = {});
+    // A copy of the built asset tree (its files linked, not copied) lacking the files named, for the
+    // test to write damaged ones in their place; its root. Each call starts the copy afresh.
+    std::filesystem::path assetsWithout(const std::vector<std::string>& files) const;
     // Automation commands (one a line); a script error fails the test.
     void run(const std::string& commands);
     // Frames until `seconds` of virtual time since launch have passed.

@@ -1,11 +1,12 @@
 // The shared game state: the placed-part count and the pacing of interstitials by the stored count
-// of story-stage set-ups. Each case runs in its own process, so the instance starts fresh.
+// of story-stage set-ups. Each case has an engine of its own, so the instance starts fresh.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/gameController.h"
 #include "engine/automation/EventLog.h"
+#include "engine/runtime/Engine.h"
 #include "engine/storage/Settings.h"
 
 namespace {
@@ -25,6 +26,8 @@ protected:
         if (GetParam().stored >= 0) eng::Settings::instance().setInt("gameCount", GetParam().stored);
         eng::EventLog::instance().setCapture(true);
     }
+
+    eng::Engine engine;
 
     static int interstitials() {
         int count = 0;
@@ -67,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Installations, GameControllerPacing,
                          [](const ::testing::TestParamInfo<Pacing>& info) { return info.param.name; });
 
 TEST(GameController, CountsPlacedPartsOfTheCurrentStageOnly) {
+    eng::Engine engine;
     eng::Settings::instance().openInMemory();
     gameController* game = gameController::getInstance();
     EXPECT_EQ(game, gameController::getInstance());

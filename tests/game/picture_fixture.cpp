@@ -37,8 +37,8 @@ void PictureTest::openPuzzle(int picture, int difficulty, bool korean, const Lau
     ASSERT_NE(puzzle(), nullptr);
 }
 
-void PictureTest::openChooser(bool korean) {
-    ASSERT_NO_FATAL_FAILURE(launch());
+void PictureTest::openChooser(bool korean, const LaunchOptions& options) {
+    ASSERT_NO_FATAL_FAILURE(launch(options));
     run("frames 1");
     eng::Settings::instance().setBool("kor", korean);
     entered = now();

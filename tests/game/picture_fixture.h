@@ -20,7 +20,7 @@ protected:
     // values, also ones no chooser writes) and the language, then shows a new puzzle at once;
     // `entered` is the virtual time it started running.
     void openPuzzle(int picture, int difficulty, bool korean = false, const LaunchOptions& options = {});
-    void openChooser(bool korean = false);
+    void openChooser(bool korean = false, const LaunchOptions& options = {});
 
     PuzzleScene* puzzle() const;
     PuzzlePickScene* chooser() const;

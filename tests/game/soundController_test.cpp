@@ -9,6 +9,7 @@
 
 #include "engine/automation/EventLog.h"
 #include "engine/base/Random.h"
+#include "engine/runtime/Engine.h"
 #include "engine/storage/Settings.h"
 #include "sound/soundController.h"
 
@@ -21,7 +22,6 @@ protected:
         eng::EventLog::instance().setCapture(true);
         eng::seedRandom(7);
     }
-    void TearDown() override { eng::EventLog::instance().setCapture(false); }
 
     void settings(bool sound, bool kor) {
         eng::Settings::instance().setBool("sound", sound);
@@ -42,6 +42,7 @@ protected:
         return out;
     }
 
+    eng::Engine engine;
     soundController audio;
 };
 

@@ -9,6 +9,7 @@
 
 #include "engine/automation/EventLog.h"
 #include "engine/backends/jni/JavaBridge.h"
+#include "engine/runtime/Engine.h"
 
 using eng::JavaBridge;
 using eng::JavaMethodInfo;
@@ -48,20 +49,16 @@ protected:
     void SetUp() override {
         ASSERT_NE(g_vm, nullptr);
         JavaBridge::setJavaVM(g_vm);
-        eng::EventLog::instance().clearCaptured();
         eng::EventLog::instance().setCapture(true);
     }
-    void TearDown() override {
-        JavaBridge::setJavaVM(nullptr);
-        eng::EventLog::instance().setCapture(false);
-        eng::EventLog::instance().clearCaptured();
-    }
+    void TearDown() override { JavaBridge::setJavaVM(nullptr); }
     static std::vector<eng::Json> events(const std::string& kind) {
         std::vector<eng::Json> out;
         for (const eng::Json& e : eng::EventLog::instance().captured())
             if (e["kind"].asString() == kind) out.push_back(e);
         return out;
     }
+    eng::Engine engine;
 };
 
 TEST_F(JavaBridgeWithVm, CallsReachTheHostClassWithTheirArgument) {
@@ -125,7 +122,7 @@ TEST_F(JavaBridgeWithVm, FailedLookupsAreLoggedAndLeaveNoPendingException) {
 
 TEST(JavaBridgeWithoutVm, EveryLookupFailsCleanlyAndIsLoggedOncePerMethod) {
     JavaBridge::setJavaVM(nullptr);
-    eng::EventLog::instance().clearCaptured();
+    eng::Engine engine;
     eng::EventLog::instance().setCapture(true);
     JavaMethodInfo info;
     for (int i = 0; i < 3; ++i) {
@@ -140,7 +137,6 @@ TEST(JavaBridgeWithoutVm, EveryLookupFailsCleanlyAndIsLoggedOncePerMethod) {
     }
     EXPECT_EQ(logs, 2) << "once per method";
     EXPECT_EQ(requests, 6) << "every request is recorded";
-    eng::EventLog::instance().setCapture(false);
 }
 
 }  // namespace

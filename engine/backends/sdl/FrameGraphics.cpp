@@ -1,8 +1,6 @@
 // Shots: the frame read back, encoded as a PNG and written whole or not at all.
 #include "engine/backends/sdl/FrameGraphics.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,21 +16,6 @@ bool FrameGraphics::saveFramePng(const std::string& path, std::string& why) {
         return false;
     }
     return writeOutputFile(path, png, why);
-}
-
-std::shared_ptr<Texture> FrameGraphics::decodeImage(const std::string& path, const MakeTexture& make) {
-    SDL_Surface* decoded = IMG_Load(path.c_str());
-    if (!decoded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba) return nullptr;
-    std::shared_ptr<Texture> texture;
-    if (rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0) {
-        texture = make(static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, rgba->w, rgba->h);
-        SDL_UnlockSurface(rgba);
-    }
-    SDL_FreeSurface(rgba);
-    return texture;
 }
 
 SDL_Rect FrameGraphics::fitFrame(int fw, int fh, int ww, int wh) {

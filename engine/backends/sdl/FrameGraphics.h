@@ -5,8 +5,6 @@
 
 #include <SDL.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "engine/platform/GraphicsDevice.h"
@@ -31,10 +29,6 @@ public:
     bool saveFramePng(const std::string& path, std::string& why);
 
 protected:
-    // Decodes an image file into straight RGBA rows and hands them to `make`; nullptr when the file
-    // cannot be read or decoded.
-    using MakeTexture = std::function<std::shared_ptr<Texture>(const uint8_t* rgba, int pitch, int width, int height)>;
-    static std::shared_ptr<Texture> decodeImage(const std::string& path, const MakeTexture& make);
     // A frame of fw x fh scaled to fit a window of ww x wh, centred.
     static SDL_Rect fitFrame(int fw, int fh, int ww, int wh);
 };

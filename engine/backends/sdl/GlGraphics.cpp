@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/backends/sdl/ImageDecode.h"
+
 namespace eng {
 
 // The OpenGL ES 2 calls the device makes.
@@ -39,6 +41,7 @@ namespace eng {
     X(PFNGLFINISHPROC, Finish)                                                                           \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                   \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                                                 \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                 \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                     \
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                               \
     X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                                       \
@@ -101,13 +104,24 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 100
+const char* const kTintedShader = R"(#version 100
 precision mediump float;
 uniform sampler2D picture;
 varying vec4 vColor;
 varying vec2 vUv;
 void main() {
     gl_FragColor = texture2D(picture, vUv) * vColor;
+}
+)";
+
+// For batches whose every vertex is white and opaque: the same result without the multiply, which
+// a software rasteriser pays for in every pixel.
+const char* const kPlainShader = R"(#version 100
+precision mediump float;
+uniform sampler2D picture;
+varying vec2 vUv;
+void main() {
+    gl_FragColor = texture2D(picture, vUv);
 }
 )";
 
@@ -177,7 +191,7 @@ GlGraphics::GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool
     vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() > 0;
     if (!vsync) SDL_GL_SetSwapInterval(0);
     if (const GLubyte* name = gl_->GetString(GL_RENDERER)) rendererName_ = reinterpret_cast<const char*>(name);
-    if (!createProgram()) return;
+    if (!createPipeline()) return;
     const uint8_t white[4] = {255, 255, 255, 255};
     white_ = uploadTexture(*gl_, 1, 1, white);
     ok_ = true;
@@ -190,41 +204,48 @@ GlGraphics::~GlGraphics() {
         if (white_) gl.DeleteTextures(1, &white_);
         if (vertexBuffer_) gl.DeleteBuffers(1, &vertexBuffer_);
         if (indexBuffer_) gl.DeleteBuffers(1, &indexBuffer_);
-        if (program_) gl.DeleteProgram(program_);
+        for (const Program* p : {&tinted_, &plain_})
+            if (p->id) gl.DeleteProgram(p->id);
     }
     shared_->alive = false;
     shared_->released.clear();
     if (context_) SDL_GL_DeleteContext(context_);
 }
 
-bool GlGraphics::createProgram() {
+bool GlGraphics::createProgram(Program& program, const char* fragmentShader) {
     const GlApi& gl = *gl_;
     GLuint vs = compile(gl, GL_VERTEX_SHADER, kVertexShader, error_);
-    GLuint fs = vs ? compile(gl, GL_FRAGMENT_SHADER, kFragmentShader, error_) : 0;
+    GLuint fs = vs ? compile(gl, GL_FRAGMENT_SHADER, fragmentShader, error_) : 0;
     if (!fs) {
         if (vs) gl.DeleteShader(vs);
         return false;
     }
-    program_ = gl.CreateProgram();
-    gl.AttachShader(program_, vs);
-    gl.AttachShader(program_, fs);
-    gl.BindAttribLocation(program_, kPosition, "position");
-    gl.BindAttribLocation(program_, kColor, "color");
-    gl.BindAttribLocation(program_, kUv, "uv");
-    gl.LinkProgram(program_);
+    program.id = gl.CreateProgram();
+    gl.AttachShader(program.id, vs);
+    gl.AttachShader(program.id, fs);
+    gl.BindAttribLocation(program.id, kPosition, "position");
+    gl.BindAttribLocation(program.id, kColor, "color");
+    gl.BindAttribLocation(program.id, kUv, "uv");
+    gl.LinkProgram(program.id);
     gl.DeleteShader(vs);
     gl.DeleteShader(fs);
     GLint linked = 0;
-    gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+    gl.GetProgramiv(program.id, GL_LINK_STATUS, &linked);
     if (!linked) {
         char log[512] = {};
-        gl.GetProgramInfoLog(program_, sizeof log, nullptr, log);
+        gl.GetProgramInfoLog(program.id, sizeof log, nullptr, log);
         error_ = std::string("shader program: ") + log;
         return false;
     }
-    gl.UseProgram(program_);
-    gl.Uniform1i(gl.GetUniformLocation(program_, "picture"), 0);
-    frameUniform_ = gl.GetUniformLocation(program_, "frame");
+    gl.UseProgram(program.id);
+    gl.Uniform1i(gl.GetUniformLocation(program.id, "picture"), 0);
+    program.frame = gl.GetUniformLocation(program.id, "frame");
+    return true;
+}
+
+bool GlGraphics::createPipeline() {
+    if (!createProgram(tinted_, kTintedShader) || !createProgram(plain_, kPlainShader)) return false;
+    const GlApi& gl = *gl_;
     gl.GenBuffers(1, &vertexBuffer_);
     gl.GenBuffers(1, &indexBuffer_);
     gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
@@ -234,10 +255,15 @@ bool GlGraphics::createProgram() {
     return true;
 }
 
-std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const std::string& name) {
-    return decodeImage(path, [&](const uint8_t* rgba, int pitch, int w, int h) {
-        return pitch == w * 4 ? makeTexture(rgba, w, h, name) : nullptr;
-    });
+std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const std::string& name, std::string& why) {
+    GLint maxSide = 0;
+    if (gl_) gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    SDL_Surface* rgba = decodeImage(path, maxSide, why);
+    if (!rgba) return nullptr;
+    std::shared_ptr<Texture> texture;
+    if (rgba->pitch == rgba->w * 4) texture = makeTexture(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, name);
+    SDL_FreeSurface(rgba);
+    return texture;
 }
 
 std::shared_ptr<Texture> GlGraphics::createTexture(const Image& image) {
@@ -299,17 +325,27 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
                               int indexCount) {
     if (!ok_ || vertexCount <= 0 || indexCount <= 0) return;
     const auto* glTexture = static_cast<const GlTexture*>(texture);
-    bool opaque = blend_ == Blend::Alpha && (!glTexture || glTexture->opaque()) &&
-                  std::all_of(vertices, vertices + vertexCount, [](const Vertex& v) { return v.a == 255; });
-    record(glTexture ? glTexture->id() : white_, glTexture ? glTexture->serial() : 0, opaque, vertices, vertexCount,
-           indices, indexCount);
+    const bool white = std::all_of(vertices, vertices + vertexCount, [](const Vertex& v) {
+        return (v.r & v.g & v.b & v.a) == 255;
+    });
+    const bool fullAlpha = white || std::all_of(vertices, vertices + vertexCount, [](const Vertex& v) { return v.a == 255; });
+    Command next{glTexture ? glTexture->id() : white_,
+                 glTexture ? glTexture->serial() : 0,
+                 blend_,
+                 blend_ == Blend::Alpha && (!glTexture || glTexture->opaque()) && fullAlpha,
+                 white && glTexture,
+                 clip_,
+                 0,
+                 0,
+                 0};
+    record(next, vertices, vertexCount, indices, indexCount);
 }
 
-void GlGraphics::record(unsigned texture, uint64_t serial, bool opaque, const Vertex* vertices, int vertexCount,
-                        const int* indices, int indexCount) {
+void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
     const size_t base = vertices_.size();
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
-    Command next{texture, serial, blend_, opaque, clip_, base, indices_.size(), 0};
+    next.vertexBase = base;
+    next.firstIndex = indices_.size();
     // A command continues the last one when the state matches and its indices still fit 16 bits.
     Command* open = nullptr;
     if (!commands_.empty() && commands_.back().sameState(next)) open = &commands_.back();
@@ -346,8 +382,10 @@ void GlGraphics::drawRecorded() {
 void GlGraphics::drawCommands() {
     if (commands_.empty()) return;
     const GlApi& gl = *gl_;
-    gl.UseProgram(program_);
-    gl.Uniform4f(frameUniform_, 2.0f / width_, -2.0f / height_, -1.0f, 1.0f);
+    for (const Program* p : {&plain_, &tinted_}) {
+        gl.UseProgram(p->id);
+        gl.Uniform4f(p->frame, 2.0f / width_, -2.0f / height_, -1.0f, 1.0f);
+    }
     gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                   GL_STREAM_DRAW);
@@ -366,6 +404,7 @@ void GlGraphics::drawCommands() {
             gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
         }
         if (!last || last->texture != c.texture) gl.BindTexture(GL_TEXTURE_2D, c.texture);
+        if (!last || last->plain != c.plain) gl.UseProgram(c.plain ? plain_.id : tinted_.id);
         if (!last || last->opaque != c.opaque || last->blend != c.blend) {
             if (c.opaque) {
                 gl.Disable(GL_BLEND);

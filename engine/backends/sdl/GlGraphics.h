@@ -35,7 +35,7 @@ public:
     const std::string& rendererName() const { return rendererName_; }
     bool vsync() const { return vsync_; }
 
-    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) override;
+    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name, std::string& why) override;
     std::shared_ptr<Texture> createTexture(const Image& image) override;
     void clear(Color4B color) override;
     void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
@@ -63,6 +63,7 @@ private:
         uint64_t serial;  // which texture, even when the driver reuses a deleted name
         Blend blend;
         bool opaque;
+        bool plain;                    // textured, every vertex white and opaque: no colour multiply
         std::optional<SDL_Rect> clip;  // GL scissor box (origin bottom-left)
         size_t vertexBase;             // first vertex of the command's 16-bit index range
         size_t firstIndex, indexCount;
@@ -71,18 +72,23 @@ private:
                    (!a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h));
         }
         bool sameState(const Command& o) const {
-            return serial == o.serial && blend == o.blend && opaque == o.opaque && sameClip(clip, o.clip);
+            return serial == o.serial && blend == o.blend && opaque == o.opaque && plain == o.plain &&
+                   sameClip(clip, o.clip);
         }
         bool operator==(const Command& o) const {
             return sameState(o) && vertexBase == o.vertexBase && firstIndex == o.firstIndex &&
                    indexCount == o.indexCount;
         }
     };
-    bool createProgram();
+    struct Program {
+        unsigned id = 0;
+        int frame = -1;  // uniform: pixels to clip space
+    };
+    bool createProgram(Program& program, const char* fragmentShader);
+    bool createPipeline();
     std::shared_ptr<Texture> makeTexture(const uint8_t* rgba, int width, int height, std::string name);
     bool sameAsShown() const;
-    void record(unsigned texture, uint64_t serial, bool opaque, const Vertex* vertices, int vertexCount, const int* indices,
-                int indexCount);
+    void record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     void drawRecorded();
     void drawCommands();
 
@@ -95,8 +101,8 @@ private:
     const GlApi* gl_ = nullptr;
     bool ok_ = false, vsync_ = false;
     std::string error_, rendererName_;
-    unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
-    int frameUniform_ = -1;
+    Program tinted_, plain_;
+    unsigned vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     int width_ = 0, height_ = 0;  // output of the frame being recorded
     Color4B clearColor_{0, 0, 0, 255};
     bool cleared_ = false;

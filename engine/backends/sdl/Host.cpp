@@ -14,7 +14,6 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/audio/Audio.h"
 #include "engine/automation/Dump.h"
 #include "engine/automation/EventLog.h"
 #include "engine/backends/sdl/GlGraphics.h"
@@ -24,8 +23,8 @@
 #include "engine/backends/sdl/SoftwareGraphics.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Engine.h"
 #include "engine/storage/Settings.h"
 
 namespace eng {
@@ -92,17 +91,17 @@ bool Host::start() {
     services.assetRoot = options_.assetsDir;
     services.systemFontPath =
         options_.systemFont.empty() ? findSystemFont(options_.assetsDir) : options_.systemFont;
-    installPlatform(services);
+    engine_ = std::make_unique<Engine>(services);
     seedRandom(options_.seed);
 
-    EventLog& events = EventLog::instance();
+    EventLog& events = engine_->events();
     events.setCapture(options_.captureEvents);
     events.setClock([this] { return virtualTime(); });
     if (!options_.eventsFile.empty() && !events.open(options_.eventsFile))
         return fail("cannot write the event log \"" + options_.eventsFile + "\"");
     if (options_.dataDir.empty())
-        Settings::instance().openInMemory();
-    else if (!Settings::instance().open(options_.dataDir))
+        engine_->settings().openInMemory();
+    else if (!engine_->settings().open(options_.dataDir))
         return fail("the data folder \"" + options_.dataDir + "\" cannot be used");
     started_ = true;
     return true;
@@ -164,15 +163,7 @@ bool Host::openVideo() {
 }
 
 void Host::shutdown() {
-    Director& director = Director::instance();
-    director.reset();
-    director.setView(nullptr);
-    SimpleAudio::instance().reset();
-    ClipPlayer::instance().reset();
-    Settings::instance().close();
-    if (!options_.eventsFile.empty()) EventLog::instance().close();
-    EventLog::instance().setClock(nullptr);
-    installPlatform(Platform{});
+    engine_.reset();
     renderer_.reset();
     graphics_.reset();
     fonts_.reset();

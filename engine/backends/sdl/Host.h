@@ -1,5 +1,6 @@
-// The desktop host: opens SDL (a window, or nothing but a frame in memory headless), installs the platform,
-// the settings store and the event log, launches the application and runs frames. One class for the
+// The desktop host: opens SDL (a window, or nothing but a frame in memory headless), creates the
+// engine on its platform, opens the settings store and the event log, launches the application and
+// runs frames; stopping destroys the engine and, with it, the game's objects. One class for the
 // `brasslo` executable and for in-process game tests.
 //
 //   HostOptions options;  options.dataDir = tempDir;  options.assetsDir = assets;  options.seed = 1;
@@ -29,6 +30,7 @@ class SdlFonts;
 class SdlAudio;
 class Renderer;
 class HostBridge;
+class Engine;
 
 struct HostOptions {
     Size frameSize{1080, 1920};  // pixels
@@ -51,7 +53,7 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Opens SDL and installs everything; false with error() on failure (nothing half-open stays).
+    // Opens SDL and creates the engine; false with error() on failure (nothing half-open stays).
     bool start();
     // Application::instance()->initSurfaceAttributes(), then onLaunch(); false when it fails.
     bool launch();
@@ -78,6 +80,7 @@ public:
     // Draws the current frame into the frame target (shots, benchmarks).
     void renderFrame();
     FrameGraphics& graphics() { return *graphics_; }
+    Engine& engine() { return *engine_; }
     Renderer& renderer() { return *renderer_; }
 
     // DriverHost
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Engine> engine_;
     std::map<SDL_FingerID, int> fingers_;
     Driver driver_{*this};
 };

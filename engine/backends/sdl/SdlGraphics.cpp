@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/backends/sdl/ImageDecode.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -36,10 +37,19 @@ SdlGraphics::~SdlGraphics() {
     }
 }
 
-std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name) {
-    return decodeImage(path, [&](const uint8_t* rgba, int pitch, int w, int h) {
-        return createTexture(rgba, pitch, w, h, name);
-    });
+std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name,
+                                                  std::string& why) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    SDL_Surface* surface = decodeImage(path, std::min(info.max_texture_width, info.max_texture_height), why);
+    if (!surface) return nullptr;
+    std::shared_ptr<Texture> texture;
+    if (SDL_LockSurface(surface) == 0) {
+        texture = createTexture(surface->pixels, surface->pitch, surface->w, surface->h, name);
+        SDL_UnlockSurface(surface);
+    }
+    SDL_FreeSurface(surface);
+    return texture;
 }
 
 std::shared_ptr<Texture> SdlGraphics::createTexture(const Image& image) {

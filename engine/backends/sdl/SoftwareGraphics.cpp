@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backends/sdl/ImageDecode.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -34,10 +35,18 @@ SoftwareGraphics::~SoftwareGraphics() {
     if (frameSurface_) SDL_FreeSurface(frameSurface_);
 }
 
-std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name) {
-    return decodeImage(path, [&](const uint8_t* rgba, int pitch, int w, int h) {
-        return std::make_shared<SoftwareTexture>(rgba, pitch, w, h, name);
-    });
+std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name,
+                                                       std::string& why) {
+    SDL_Surface* rgba = decodeImage(path, 0, why);
+    if (!rgba) return nullptr;
+    std::shared_ptr<Texture> texture;
+    if (rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0) {
+        texture = std::make_shared<SoftwareTexture>(static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, rgba->w,
+                                                    rgba->h, name);
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return texture;
 }
 
 std::shared_ptr<Texture> SoftwareGraphics::createTexture(const Image& image) {

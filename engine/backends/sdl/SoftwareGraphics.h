@@ -34,7 +34,7 @@ public:
     SoftwareGraphics(const SoftwareGraphics&) = delete;
     SoftwareGraphics& operator=(const SoftwareGraphics&) = delete;
 
-    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name) override;
+    std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name, std::string& why) override;
     std::shared_ptr<Texture> createTexture(const Image& image) override;
     void clear(Color4B color) override;
     void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,

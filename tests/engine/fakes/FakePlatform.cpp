@@ -18,10 +18,14 @@ int FakeGraphics::decodeCount(const std::string& name) const {
     return it == decodes_.end() ? 0 : it->second;
 }
 
-std::shared_ptr<eng::Texture> FakeGraphics::loadTexture(const std::string& path, const std::string& name) {
+std::shared_ptr<eng::Texture> FakeGraphics::loadTexture(const std::string& path, const std::string& name,
+                                                        std::string& why) {
     loadedPaths.push_back(path);
     auto it = images_.find(name);
-    if (it == images_.end()) return nullptr;
+    if (it == images_.end()) {
+        why = "no such file";
+        return nullptr;
+    }
     ++decodes_[name];
     return std::make_shared<FakeTexture>(it->second.first, it->second.second, name);
 }
@@ -120,21 +124,13 @@ FakeEngine::FakeEngine(eng::Size frame) {
     p.frameSize = frame;
     p.assetRoot = "/assets";
     p.systemFontPath = "/fonts/system.ttf";
-    eng::installPlatform(p);
-    eng::Director& director = eng::Director::instance();
-    director.reset();
-    director.setView(new eng::View("test", frame));
-    eng::EventLog::instance().clearCaptured();
-    eng::EventLog::instance().setCapture(true);
+    engine = std::make_unique<eng::Engine>(p);
+    engine->director().setView(new eng::View("test", frame));
+    engine->events().setCapture(true);
 }
 
 FakeEngine::~FakeEngine() {
-    eng::Director& director = eng::Director::instance();
-    director.reset();
-    director.setView(nullptr);
-    eng::EventLog::instance().setCapture(false);
-    eng::EventLog::instance().clearCaptured();
-    eng::installPlatform({});
+    engine.reset();
 }
 
 void FakeEngine::frames(int count) {

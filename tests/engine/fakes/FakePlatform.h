@@ -1,7 +1,7 @@
 // A fake platform for engine and game tests: a graphics device that records its draw calls and
 // "decodes" images of sizes given up front, a font rasteriser that sizes text without drawing it,
-// and an audio device that records what it is asked. FakeEngine installs them with a view and
-// leaves the director clean again when it goes.
+// and an audio device that records what it is asked. FakeEngine makes an engine on them with a view
+// and destroys it again when it goes.
 #pragma once
 
 #include <map>
@@ -15,6 +15,7 @@
 #include "engine/platform/FontRasterizer.h"
 #include "engine/platform/GraphicsDevice.h"
 #include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
 
 namespace fakes {
 
@@ -41,7 +42,8 @@ public:
     // How often a file was decoded.
     int decodeCount(const std::string& name) const;
 
-    std::shared_ptr<eng::Texture> loadTexture(const std::string& path, const std::string& name) override;
+    std::shared_ptr<eng::Texture> loadTexture(const std::string& path, const std::string& name,
+                                              std::string& why) override;
     std::shared_ptr<eng::Texture> createTexture(const eng::Image& image) override;
     void clear(eng::Color4B color) override;
     void drawGeometry(const eng::Texture* texture, const eng::Vertex* vertices, int vertexCount, const int* indices,
@@ -102,8 +104,8 @@ private:
     int nextVoice_ = 1;
 };
 
-// Installs the fakes as the platform, a view of `frame` pixels with the same design size, and the
-// event log's in-memory capture; tears all of it down again.
+// An engine on the fakes, a view of `frame` pixels with the same design size, and the event log's
+// in-memory capture; all of it goes with the fixture.
 class FakeEngine {
 public:
     explicit FakeEngine(eng::Size frame = {1080, 1920});
@@ -119,6 +121,7 @@ public:
     FakeGraphics graphics;
     FakeFonts fonts;
     FakeAudio audio;
+    std::unique_ptr<eng::Engine> engine;
 };
 
 }  // namespace fakes

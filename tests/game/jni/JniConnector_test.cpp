@@ -5,6 +5,7 @@
 
 #include <jni.h>
 
+#include <memory>
 #include <string>
 
 #include "app/JniConnector.h"
@@ -12,6 +13,7 @@
 #include "engine/backends/jni/JavaBridge.h"
 #include "engine/backends/jni/JniHostBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/runtime/Engine.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ protected:
         eng::JavaBridge::setJavaVM(vm);
         eng::Platform platform;
         platform.hostBridge = &bridge;
-        eng::installPlatform(platform);
+        engine = std::make_unique<eng::Engine>(platform);
         eng::EventLog::instance().setCapture(true);
     }
     int hostField(const char* name) {
@@ -61,6 +63,7 @@ protected:
     }
 
     eng::JniHostBridge bridge;
+    std::unique_ptr<eng::Engine> engine;
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
 };

@@ -1,0 +1,132 @@
+// Header checks for PNG and JPEG, then SDL_image's decoder.
+#include "engine/backends/sdl/ImageDecode.h"
+
+#include <SDL_image.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace eng {
+
+namespace {
+
+struct PixelSize {
+    int width, height;
+};
+
+bool readBytes(SDL_RWops* rw, uint8_t* out, size_t count) {
+    return SDL_RWread(rw, out, 1, count) == count;
+}
+
+int bigEndian(const uint8_t* p, int bytes) {
+    int value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
+    return value;
+}
+
+std::optional<PixelSize> pngSize(SDL_RWops* rw) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    uint8_t head[24];
+    if (!readBytes(rw, head, sizeof head) || !std::equal(signature, signature + 8, head) ||
+        !std::equal(head + 12, head + 16, reinterpret_cast<const uint8_t*>("IHDR")))
+        return std::nullopt;
+    // Stored as 31-bit values; anything larger reads as huge.
+    const uint32_t w = static_cast<uint32_t>(head[16]) << 24 | bigEndian(head + 17, 3);
+    const uint32_t h = static_cast<uint32_t>(head[20]) << 24 | bigEndian(head + 21, 3);
+    return PixelSize{static_cast<int>(std::min<uint32_t>(w, INT32_MAX)), static_cast<int>(std::min<uint32_t>(h, INT32_MAX))};
+}
+
+// Walks the JPEG markers to the first frame header, which holds the size.
+std::optional<PixelSize> jpegSize(SDL_RWops* rw) {
+    uint8_t b[2];
+    if (!readBytes(rw, b, 2) || b[0] != 0xff || b[1] != 0xd8) return std::nullopt;
+    for (;;) {
+        if (!readBytes(rw, b, 1)) return std::nullopt;
+        if (b[0] != 0xff) return std::nullopt;
+        uint8_t marker;
+        do {
+            if (!readBytes(rw, &marker, 1)) return std::nullopt;
+        } while (marker == 0xff);
+        if (marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) continue;
+        uint8_t length[2];
+        if (!readBytes(rw, length, 2)) return std::nullopt;
+        const int size = bigEndian(length, 2);
+        if (size < 2) return std::nullopt;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            uint8_t header[5];
+            if (size < 7 || !readBytes(rw, header, sizeof header)) return std::nullopt;
+            return PixelSize{bigEndian(header + 3, 2), bigEndian(header + 1, 2)};
+        }
+        if (SDL_RWseek(rw, size - 2, RW_SEEK_CUR) < 0) return std::nullopt;
+    }
+}
+
+// A whole JPEG ends with its end-of-image marker; in the coded data 0xff is never followed by 0xd9.
+bool jpegHasEnd(SDL_RWops* rw) {
+    const Sint64 size = SDL_RWsize(rw);
+    const Sint64 tail = std::min<Sint64>(size, 32);
+    uint8_t last[32];
+    if (tail < 2 || SDL_RWseek(rw, size - tail, RW_SEEK_SET) < 0 || !readBytes(rw, last, static_cast<size_t>(tail)))
+        return false;
+    for (Sint64 i = tail - 2; i >= 0; --i)
+        if (last[i] == 0xff && last[i + 1] == 0xd9) return true;
+    return false;
+}
+
+bool tooLarge(int width, int height, int limit, std::string& why) {
+    if (width <= limit && height <= limit) return false;
+    why = std::to_string(width) + " x " + std::to_string(height) + " pixels, over the limit of " +
+          std::to_string(limit) + " a side";
+    return true;
+}
+
+}  // namespace
+
+SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why) {
+    const int limit = maxSide > 0 ? std::min(maxSide, kMaxImageSide) : kMaxImageSide;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "no such file";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) {
+        why = std::string("cannot open: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto refuse = [&](const std::string& reason) -> SDL_Surface* {
+        why = reason;
+        SDL_RWclose(rw);
+        return nullptr;
+    };
+    // Told apart by their first bytes only: SDL_image's own test rejects a cut-off JPEG outright.
+    uint8_t magic[4] = {};
+    const bool read = readBytes(rw, magic, sizeof magic) && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0;
+    const bool png = read && magic[0] == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G';
+    const bool jpeg = read && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff;
+    std::optional<PixelSize> size = png ? pngSize(rw) : jpeg ? jpegSize(rw) : std::nullopt;
+    if ((png || jpeg) && !size) return refuse("damaged (no readable header)");
+    if (size && tooLarge(size->width, size->height, limit, why)) return refuse(why);
+    if (jpeg && !jpegHasEnd(rw)) return refuse("damaged (the file is cut short)");
+    if (SDL_RWseek(rw, 0, RW_SEEK_SET) < 0) return refuse(SDL_GetError());
+
+    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
+    if (!decoded) {
+        why = std::string("not an image, or damaged: ") + IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* rgba = nullptr;
+    if (!tooLarge(decoded->w, decoded->h, limit, why) && decoded->w > 0 && decoded->h > 0) {
+        rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!rgba) why = std::string("cannot convert: ") + SDL_GetError();
+    } else if (why.empty()) {
+        why = "empty image";
+    }
+    SDL_FreeSurface(decoded);
+    return rgba;
+}
+
+}  // namespace eng

@@ -1,0 +1,20 @@
+// Image files decoded for textures, within a size budget. PNG and JPEG sizes are read from the file's
+// header before anything is decoded, so an oversized file costs no memory; a JPEG without its end
+// marker (a cut-off file) is refused as damaged rather than shown part grey.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+namespace eng {
+
+// No image is larger than this on either side, whatever the renderer allows (a full-screen picture
+// of the largest design is 1920 high).
+inline constexpr int kMaxImageSide = 4096;
+
+// The file as an RGBA32 surface (the caller frees it), or nullptr with `why`. `maxSide` is the
+// renderer's limit (0: none); the budget above applies as well.
+SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why);
+
+}  // namespace eng
