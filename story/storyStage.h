@@ -1,7 +1,7 @@
 // The shape shared by the six story stages: a colour layer that opens behind its door, carries the
 // menu bar and the hidden result pop-up, lays out its robot parts, polls for completion and for a
-// change of language, and shows the completed robot with fire before the pop-up. Each stage gives
-// its own values and parts; the stage owns its door, menu and parts and releases them with itself.
+// change of language, and shows the completed robot with fire before the pop-up. Each stage's values
+// and parts come from its table; the stage owns its door, menu and parts and releases them with itself.
 #pragma once
 
 #include <memory>

@@ -4,8 +4,11 @@
 //  - first frame: navigation start to the intro's first frame, first visit and with the offline copy;
 //  - frames per second (requestAnimationFrame count over 5 s) on the heaviest story frame (stage one
 //    complete, its pop-up up) and on a 40-piece board, at 540 x 960 and 1080 x 1920;
-//  - memory: the wasm heap and the page's JavaScript heap after the whole story.
-import {readdirSync, readFileSync, statSync} from "node:fs";
+//  - memory: the wasm heap and the page's JavaScript heap after the whole story (BRASSLO_GAME_TABLES,
+//    the build's game tables, write out the story's drags).
+import {execFileSync} from "node:child_process";
+import {mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from "node:fs";
+import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {gzipSync} from "node:zlib";
 import * as h from "./harness.mjs";
@@ -44,17 +47,31 @@ drag 360 280 668 624
 drag 190 290 414 624
 wait 4.5`;
 
-// Milliseconds a frame (one step and one drawing) costs when run back to back.
-async function frameCost(page) {
-  const start = Date.now();
-  const error = await h.run(page, "frames 30");
-  if (error) throw new Error(error);
-  return (Date.now() - start) / 30;
+// The desktop's whole-story case with its '#=' lines written out from the game tables the build
+// exports (BRASSLO_GAME_TABLES), and without the lines that write files.
+function storyScript() {
+  const e2e = new URL("../e2e/", import.meta.url).pathname;
+  const tmp = mkdtempSync(join(tmpdir(), "brasslo-measure-"));
+  try {
+    const path = execFileSync("python3", ["-c", "import sys; sys.path.insert(0, sys.argv[1]); import run_case; " +
+                                          "print(run_case.expand(sys.argv[2], sys.argv[3], sys.argv[4]))",
+                                          e2e, e2e + "cases/story_playthrough.script", process.env.BRASSLO_GAME_TABLES, tmp])
+      .toString().trim();
+    return readFileSync(path, "utf8").split("\n").filter((l) => !/^\s*(#|tree |settings |shot )/.test(l)).join("\n");
+  } finally {
+    rmSync(tmp, {recursive: true, force: true});
+  }
 }
 
 async function fps(page) {
   await page.evaluate(() => window.brasslo.hold(false));
-  await h.sleep(2000);
+  // The frames run() drew back to back may still queue in the GPU process (software WebGL): count
+  // only once the page gets animation frames again.
+  await page.evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    const next = () => (++n >= 10 ? resolve() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }));
   return page.evaluate(() => new Promise((resolve) => {
     let frames = 0;
     const start = performance.now();
@@ -119,14 +136,14 @@ async function main() {
       await page.evaluate(() => window.brasslo.hold(true));
       let error = await h.run(page, STORY_ONE);
       if (error) throw new Error(error);
-      report(`story stage one complete with its pop-up, ${label}: ${(await frameCost(page)).toFixed(1)} ms a frame back to back, ${(await fps(page)).toFixed(1)} fps in the page`);
+      report(`story stage one complete with its pop-up, ${label}: ${(await fps(page)).toFixed(1)} fps in the page`);
       await c1.close();
       const c2 = await browser.createBrowserContext();
       page = await h.openGame(c2, base + `?lang=en&seed=1&device=${device}`, {scale});
       await page.evaluate(() => window.brasslo.hold(true));
       await toBigBoard(page);
       const pieces = h.nodes(await h.tree(page)).filter((n) => n.type === "Sprite" && n.listeners > 0).length;
-      report(`picture 13 on Hard (${pieces} loose pieces), ${label}: ${(await frameCost(page)).toFixed(1)} ms a frame back to back, ${(await fps(page)).toFixed(1)} fps in the page`);
+      report(`picture 13 on Hard (${pieces} loose pieces), ${label}: ${(await fps(page)).toFixed(1)} fps in the page`);
       await c2.close();
     }
 
@@ -134,9 +151,7 @@ async function main() {
     // At 540 x 960: the textures are the same at any frame size, and the playthrough runs faster.
     const page = await h.openGame(c3, base + "?lang=en&seed=1&device=540x960", {scale: 1});
     await page.evaluate(() => window.brasslo.hold(true));
-    const script = readFileSync(new URL("../e2e/cases/story_playthrough.script", import.meta.url), "utf8")
-      .split("\n").filter((l) => !/^\s*(#|tree |settings |shot )/.test(l)).join("\n");
-    const error = await h.run(page, script);
+    const error = await h.run(page, storyScript());
     const end = await h.tree(page);
     const memory = await page.evaluate(() => ({
       wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : null}));
