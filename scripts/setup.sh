@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build, the game and the tests need and is missing.
+# Installs, from Debian's packages, whatever the build, the game and the tests need and is missing,
+# and the packages named as arguments (what only the benchmarks need, for example).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   librsvg2-bin imagemagick espeak-ng festival festvox-us-slt-hts ffmpeg lame vorbis-tools sox libsox-fmt-mp3
   fonts-nanum fonts-nanum-extra
   xvfb xauth libgl1-mesa-dri
+  "$@"
 )
 
 missing=()

@@ -13,9 +13,10 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+import xdisplay  # noqa: E402
 
 
 def fps(command, env):
@@ -37,15 +38,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         texture = os.path.join(tmp, "bunny.png")
         subprocess.run([ours, "--write-texture", texture], check=True)
-        env = dict(os.environ)
-        xvfb = None
-        if not env.get("DISPLAY"):
-            display = ":%d" % (190 + os.getpid() % 100)
-            xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            env["DISPLAY"] = display
-            time.sleep(1)
-        try:
+        with xdisplay.display_env() as env:
             seconds = str(args.seconds)
             print(f"{'sprites':>8} {'blend':9} {'ours fps':>9} {'LOVE fps':>9} {'ratio':>6}" +
                   (f" {'SDL fps':>8}" if args.sdl else ""))
@@ -63,10 +56,6 @@ def main():
                     if args.sdl:
                         line += f" {statistics.median(runs['sdl']):8.1f}"
                     print(line, flush=True)
-        finally:
-            if xvfb:
-                xvfb.terminate()
-                xvfb.wait()
 
 
 if __name__ == "__main__":

@@ -17,6 +17,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+import xdisplay  # noqa: E402
 
 TITLE = "wait 0.5\ntap 880 303\nwait 1.5\n"
 STAGE = TITLE + "tap 540 960\nwait 0.6\ntap 540 960\nwait 1.1\ntap 540 960\nframes 2\nwait 1\n"
@@ -111,15 +113,7 @@ def main():
     builds = [b.split("=", 1) for b in args.build]
     with tempfile.TemporaryDirectory() as tmp:
         counter = build_counter(tmp)
-        env = dict(os.environ)
-        xvfb = None
-        if not env.get("DISPLAY"):
-            display = ":%d" % (90 + os.getpid() % 100)
-            xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            env["DISPLAY"] = display
-            time.sleep(1)
-        try:
+        with xdisplay.display_env() as env:
             print(f"{'scene':24}" + "".join(f"{name + ' fps':>14}{name + ' cores':>14}" for name, _ in builds)
                   + f"{'':4}launch ms / peak MB")
             for scene, script in SCENES:
@@ -132,10 +126,6 @@ def main():
                 print(line, flush=True)
             for (name, _), r in zip(builds, results):
                 print(f"{name}: {r['graphics']}")
-        finally:
-            if xvfb:
-                xvfb.terminate()
-                xvfb.wait()
 
 
 if __name__ == "__main__":
