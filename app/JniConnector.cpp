@@ -15,9 +15,7 @@ JniConnector* JniConnector::getInstance() {
     return eng::Engine::current().keep<JniConnector>([] { return new JniConnector; });
 }
 
-void JniConnector::showAds() {
-    eng::hostBridge().callStaticVoidMethod(kHostActivity, "showInterstitial", "()V", {});
-}
+void JniConnector::showAds() { eng::hostBridge().callStaticVoidMethod(kHostActivity, "showInterstitial", "()V", {}); }
 
 void JniConnector::setSceneLevel(int level) {
     eng::hostBridge().callStaticVoidMethod(kHostActivity, "requestSceneEventFirebase", "(I)V", {level});

@@ -16,13 +16,9 @@ gameController::gameController() {
     initPuzzleCount();
 }
 
-void gameController::plusPuzzleCount() {
-    puzzleCount++;
-}
+void gameController::plusPuzzleCount() { puzzleCount++; }
 
-int gameController::getPuzzleCount() {
-    return puzzleCount;
-}
+int gameController::getPuzzleCount() { return puzzleCount; }
 
 void gameController::initPuzzleCount() {
     puzzleCount = 0;
@@ -32,13 +28,9 @@ void gameController::initPuzzleCount() {
     settings.flush();
 }
 
-void gameController::setIskor(bool kor) {
-    iskor = kor;
-}
+void gameController::setIskor(bool kor) { iskor = kor; }
 
-bool gameController::getIskor() {
-    return iskor;
-}
+bool gameController::getIskor() { return iskor; }
 
 void gameController::showAdsRandom() {
     if (gameCount % 5 == 0) JniConnector::getInstance()->showAds();

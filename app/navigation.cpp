@@ -24,9 +24,9 @@ namespace {
 constexpr double kChange = 0.5;  // every change but the one into the ending
 constexpr double kIntoEnding = 2.5;
 
-eng::Scene* (*const stageScenes[stageCount])() = {&firstPuzzle::createScene,  &secondPuzzle::createScene,
-                                         &thirdPuzzle::createScene,  &fourthPuzzle::createScene,
-                                         &fifthPuzzle::createScene,  &sixthPuzzle::createScene};
+eng::Scene* (*const stageScenes[stageCount])() = {&firstPuzzle::createScene, &secondPuzzle::createScene,
+                                                  &thirdPuzzle::createScene, &fourthPuzzle::createScene,
+                                                  &fifthPuzzle::createScene, &sixthPuzzle::createScene};
 
 void replace(eng::Scene* scene, const eng::Transition& transition) {
     eng::Director::instance().replaceScene(scene, transition);

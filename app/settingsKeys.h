@@ -2,11 +2,11 @@
 #pragma once
 
 namespace settingsKey {
-inline constexpr const char* firstStart = "firstStart";      // the first-start defaults are written
-inline constexpr const char* kor = "kor";                    // Korean (true) or English
-inline constexpr const char* sound = "sound";                // cues play
-inline constexpr const char* gameCount = "gameCount";        // story-stage set-ups, paces interstitials
-inline constexpr const char* tutorial = "tutorial";          // the drag tutorial was shown
+inline constexpr const char* firstStart = "firstStart";              // the first-start defaults are written
+inline constexpr const char* kor = "kor";                            // Korean (true) or English
+inline constexpr const char* sound = "sound";                        // cues play
+inline constexpr const char* gameCount = "gameCount";                // story-stage set-ups, paces interstitials
+inline constexpr const char* tutorial = "tutorial";                  // the drag tutorial was shown
 inline constexpr const char* puzzleSceneIdx = "puzzleSceneIdx";      // the picture last opened
 inline constexpr const char* puzzleDifficulty = "puzzleDifficulty";  // 0 easy, 1 normal, 2 hard
 }  // namespace settingsKey

@@ -37,9 +37,7 @@ public:
     void frames(int n) {
         for (int i = 0; i < n; ++i) host_->runFrame();
     }
-    void render() {
-        host_->renderFrame();
-    }
+    void render() { host_->renderFrame(); }
 
 private:
     std::string dir_;

@@ -72,7 +72,6 @@ inline void reportFrameCost(benchmark::State& state, eng::Host& host) {
     const PlainLoopRates& rates = plainLoopRates();
     state.counters["stored_Mpx"] = static_cast<double>(counts.copied) / 1e6;
     state.counters["blended_Mpx"] = static_cast<double>(counts.blended) / 1e6;
-    state.counters["plain_loop_ms"] =
-        1e3 * (static_cast<double>(counts.copied) / rates.copyPerSecond +
-               static_cast<double>(counts.blended) / rates.blendPerSecond);
+    state.counters["plain_loop_ms"] = 1e3 * (static_cast<double>(counts.copied) / rates.copyPerSecond +
+                                             static_cast<double>(counts.blended) / rates.blendPerSecond);
 }

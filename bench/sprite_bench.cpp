@@ -56,14 +56,15 @@ struct Scene {
     }
     void drawEngine(eng::Renderer& renderer) const {
         renderer.beginFrame({0, 0, 0, 255}, flip);
-        for (const eng::Affine& w : worlds) renderer.drawQuad(texture.get(), eng::Rect(0, 0, 64, 64), w, {255, 255, 255, 255});
+        for (const eng::Affine& w : worlds)
+            renderer.drawQuad(texture.get(), eng::Rect(0, 0, 64, 64), w, {255, 255, 255, 255});
         renderer.endFrame();
     }
     void drawRaw(SDL_Renderer* sdl) const {
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
-        SDL_RenderGeometry(sdl, sdlTexture, vertices.data(),
-                           static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()));
+        SDL_RenderGeometry(sdl, sdlTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
     }
     eng::Affine flip{1, 0, 0, -1, 0, Offscreen::kHeight};
     ~Scene() { SDL_DestroyTexture(sdlTexture); }

@@ -75,7 +75,8 @@ public:
         if (!s) return false;
         bool fire = false, popUp = false;
         for (eng::Node* child : s->children()) {
-            if (auto* particles = dynamic_cast<eng::ParticleSystem*>(child)) fire = fire || particles->particleCount() > 0;
+            if (auto* particles = dynamic_cast<eng::ParticleSystem*>(child))
+                fire = fire || particles->particleCount() > 0;
             popUp = popUp || child->localZOrder() == 20;
         }
         return fire && popUp;
@@ -85,7 +86,8 @@ public:
         int flying = 0;
         for (const auto& piece : stage()->getPieces())
             for (eng::Node* child : piece->getPuzzle()->children())
-                if (auto* particles = dynamic_cast<eng::ParticleSystem*>(child)) flying += particles->particleCount() > 0;
+                if (auto* particles = dynamic_cast<eng::ParticleSystem*>(child))
+                    flying += particles->particleCount() > 0;
         return flying == 6;
     }
     void countDrawing(benchmark::State& state) {

@@ -12,13 +12,9 @@
 #include "engine/ui/Button.h"
 #include "sound/soundController.h"
 
-Splash* Splash::create() {
-    return createLayer<Splash>();
-}
+Splash* Splash::create() { return createLayer<Splash>(); }
 
-eng::Scene* Splash::createScene() {
-    return createSceneWith<Splash>();
-}
+eng::Scene* Splash::createScene() { return createSceneWith<Splash>(); }
 
 bool Splash::init() {
     if (!Layer::init()) return false;
@@ -70,12 +66,14 @@ bool Splash::init() {
     }
     face->runAction(new eng::RepeatForever(new eng::Sequence({new eng::FadeTo(1.5, 76), new eng::FadeIn(0.3)})));
 
-    auto* start = deviceKorean ? new eng::Button("splash/start.png", "splash/start_s.png", "splash/start_s.png")
-                               : new eng::Button("splash/start-en.png", "splash/start-en_s.png", "splash/start-en_s.png");
+    auto* start = deviceKorean
+                      ? new eng::Button("splash/start.png", "splash/start_s.png", "splash/start_s.png")
+                      : new eng::Button("splash/start-en.png", "splash/start-en_s.png", "splash/start-en_s.png");
     start->setPosition(origin.x + W / 2, origin.y + H / 2);
     start->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { goToGameBtnListener(sender, type); });
     addChild(start, 3);
-    start->runAction(new eng::RepeatForever(new eng::Sequence({new eng::ScaleTo(0.3, 0.7f), new eng::ScaleTo(1.5, 0.75f)})));
+    start->runAction(
+        new eng::RepeatForever(new eng::Sequence({new eng::ScaleTo(0.3, 0.7f), new eng::ScaleTo(1.5, 0.75f)})));
 
     auto* opening = new eng::Button("splash/opening.png");
     const eng::Size openingSize = opening->contentSize();

@@ -15,13 +15,9 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Button.h"
 
-firstSplash* firstSplash::create() {
-    return createLayer<firstSplash>();
-}
+firstSplash* firstSplash::create() { return createLayer<firstSplash>(); }
 
-eng::Scene* firstSplash::createScene() {
-    return createSceneWith<firstSplash>();
-}
+eng::Scene* firstSplash::createScene() { return createSceneWith<firstSplash>(); }
 
 bool firstSplash::init() {
     if (!initWithColor(eng::Color4B{29, 32, 83, 255})) return false;
@@ -71,8 +67,7 @@ bool firstSplash::init() {
     }
     auto* shake = new eng::Repeat(new eng::Sequence(steps), 5);
     auto* story = new eng::Sequence({new eng::Delay(2.0), shake, new eng::Call([this] { moveEarth(); }),
-                                     new eng::Delay(1.8), new eng::Delay(4.0),
-                                     new eng::Call([this] { goSplash(); })});
+                                     new eng::Delay(1.8), new eng::Delay(4.0), new eng::Call([this] { goSplash(); })});
     auto* narration = new eng::Sequence({new eng::Delay(2.0), new eng::Call([this] { sound1func(); }),
                                          new eng::Delay(4.0), new eng::Call([this] { sound2func(); }),
                                          new eng::Delay(6.0), new eng::Call([this] { sound3func(); })});
@@ -101,21 +96,13 @@ void firstSplash::moveEarth() {
     monster->runAction(new eng::MoveBy(1.8, {-50, 0}));
 }
 
-void firstSplash::sound1func() {
-    audio.gameOpening(1);
-}
+void firstSplash::sound1func() { audio.gameOpening(1); }
 
-void firstSplash::sound2func() {
-    audio.gameOpening(2);
-}
+void firstSplash::sound2func() { audio.gameOpening(2); }
 
-void firstSplash::sound3func() {
-    audio.gameOpening(3);
-}
+void firstSplash::sound3func() { audio.gameOpening(3); }
 
-void firstSplash::goSplash() {
-    navigation::goHome();
-}
+void firstSplash::goSplash() { navigation::goHome(); }
 
 void firstSplash::skipBtnListener(eng::Widget*, eng::TouchEvent type) {
     // Acts on the press only: the later events of the same touch must not build another title.

@@ -37,13 +37,9 @@ const eng::Color4B kBlack{0, 0, 0, 255};
 
 }  // namespace
 
-option* option::create() {
-    return createLayer<option>();
-}
+option* option::create() { return createLayer<option>(); }
 
-eng::Scene* option::createScene() {
-    return createSceneWith<option>();
-}
+eng::Scene* option::createScene() { return createSceneWith<option>(); }
 
 bool option::init() {
     if (!initWithColor(eng::Color4B{215, 215, 215, 255})) return false;
@@ -160,9 +156,7 @@ void option::descLabelSetting() {
 void option::backBtnsListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     soundController audio;
-    if (eng::Settings::instance().getBool(settingsKey::sound))
-        audio.backgroundSoundResume();
-    else
-        audio.backgroundSoundStop();
+    if (eng::Settings::instance().getBool(settingsKey::sound)) audio.backgroundSoundResume();
+    else audio.backgroundSoundStop();
     navigation::closeOptions();
 }

@@ -76,7 +76,8 @@ bool PuzzlePickScene::init() {
     showModeTitle(mode, difficulty);
     mode->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { modeBtnListener(sender, type); });
     addChild(mode, 4);
-    mode->runAction(new eng::RepeatForever(new eng::Sequence({new eng::ScaleTo(0.3, 1.1f), new eng::ScaleTo(1.0, 1.0f)})));
+    mode->runAction(
+        new eng::RepeatForever(new eng::Sequence({new eng::ScaleTo(0.3, 1.1f), new eng::ScaleTo(1.0, 1.0f)})));
 
     thumbList = new eng::ScrollView;
     thumbList->setDirection(eng::ScrollView::Direction::Vertical);
@@ -112,7 +113,8 @@ void PuzzlePickScene::initBtns() {
         const int i = n - 1;
         thumb->setPosition(i % 2 == 0 ? 0.75f * VW : 0.25f * VW, kInnerHeight - 300 - 500.0f * (i / 2));
         thumbList->addChild(thumb, 1);
-        thumb->runAction(new eng::RepeatForever(new eng::Sequence({new eng::RotateTo(1.0, 3), new eng::RotateTo(1.0, -3)})));
+        thumb->runAction(
+            new eng::RepeatForever(new eng::Sequence({new eng::RotateTo(1.0, 3), new eng::RotateTo(1.0, -3)})));
     }
 
     const float labelY = kInnerHeight - 3200;

@@ -95,7 +95,8 @@ bool PuzzleScene::init() {
     settingPuzzleImage();
 
     runAction(new eng::Sequence({new eng::Delay(1.0), new eng::Call([this] {
-                                     schedule([this](float dt) { checkPuzzlePosition(dt); }, 0.1f, "checkPuzzlePosition");
+                                     schedule([this](float dt) { checkPuzzlePosition(dt); }, 0.1f,
+                                              "checkPuzzlePosition");
                                  })}));
     return true;
 }
@@ -295,7 +296,8 @@ void PuzzleScene::completePuzzle() {
     pieces.clear();
     cells.clear();
     picture->setLocalZOrder(3);
-    picture->runAction(new eng::RepeatForever(new eng::Sequence({new eng::RotateTo(2.0, 5), new eng::RotateTo(2.0, -5)})));
+    picture->runAction(
+        new eng::RepeatForever(new eng::Sequence({new eng::RotateTo(2.0, 5), new eng::RotateTo(2.0, -5)})));
     soundController().popUp();
     showLabelTitle();
     showBtnsOnEnd();

@@ -62,11 +62,13 @@ private:
     std::vector<eng::Sprite*> pieces;
     std::vector<eng::Sprite*> cells;
     eng::Sprite* picture = nullptr;
+    // clang-format off
     const std::array<std::string, pictureCount> titlesEn{
         "Frame", "Bone",  "Joint",    "Joint",     "Power",           "Heart",            "Equipment",    "Muscle",
         "Brain", "Brain", "Complete!", "Complete!", "Monster is coming", "Monster vs Robot", "Robot Friends"};
     const std::array<std::string, pictureCount> titlesKo{
         "뼈대",        "뼈",      "관절",  "관절",  "파워",               "심장",        "기계장치", "근육",
         "머리&컴퓨터", "머리&뇌", "완성!", "완성!", "괴물이 나타났어요!", "괴물 vs 로봇", "로봇 친구들"};
+    // clang-format on
     eng::Button* hintButton = nullptr;
 };

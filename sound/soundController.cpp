@@ -17,43 +17,35 @@ struct Preload {
     const char* file;
 };
 const Preload kCatalogue[] = {
-    {Preload::Effect, "sound/op1_k.mp3"},     {Preload::Effect, "sound/op2_k.mp3"},
-    {Preload::Effect, "sound/op3_k.mp3"},     {Preload::Effect, "sound/op1_e.mp3"},
-    {Preload::Effect, "sound/op2_e.mp3"},     {Preload::Effect, "sound/op3_e.mp3"},
-    {Preload::Music, "sound/game_back.mp3"},  {Preload::Music, "sound/back2.mp3"},
-    {Preload::Effect, "sound/wrong.mp3"},     {Preload::Effect, "sound/p1_n_k.mp3"},
-    {Preload::Effect, "sound/p2_n_k.mp3"},    {Preload::Effect, "sound/p3_n_k.mp3"},
-    {Preload::Effect, "sound/p4_n_k.mp3"},    {Preload::Effect, "sound/p5_n_k.mp3"},
-    {Preload::Effect, "sound/p6_n_k.mp3"},    {Preload::Effect, "sound/p1_n_e.mp3"},
-    {Preload::Effect, "sound/p2_n_e.mp3"},    {Preload::Effect, "sound/p3_n_e.mp3"},
-    {Preload::Effect, "sound/p4_n_e.mp3"},    {Preload::Effect, "sound/p6_n_e.mp3"},
-    {Preload::Effect, "sound/door.mp3"},      {Preload::Effect, "sound/tada.mp3"},
-    {Preload::Effect, "sound/latch_click.mp3"}, {Preload::Effect, "sound/correct_e1.mp3"},
-    {Preload::Effect, "sound/correct_e2.mp3"}, {Preload::Effect, "sound/correct_e3.mp3"},
-    {Preload::Effect, "sound/correct_e4.mp3"}, {Preload::Effect, "sound/correct_e5.mp3"},
-    {Preload::Effect, "sound/correct_e6.mp3"}, {Preload::Effect, "sound/correct_k1.mp3"},
-    {Preload::Effect, "sound/correct_k2.mp3"}, {Preload::Effect, "sound/correct_k3.mp3"},
-    {Preload::Effect, "sound/start_k.mp3"},   {Preload::Effect, "sound/start_e.mp3"},
+    {Preload::Effect, "sound/op1_k.mp3"},        {Preload::Effect, "sound/op2_k.mp3"},
+    {Preload::Effect, "sound/op3_k.mp3"},        {Preload::Effect, "sound/op1_e.mp3"},
+    {Preload::Effect, "sound/op2_e.mp3"},        {Preload::Effect, "sound/op3_e.mp3"},
+    {Preload::Music, "sound/game_back.mp3"},     {Preload::Music, "sound/back2.mp3"},
+    {Preload::Effect, "sound/wrong.mp3"},        {Preload::Effect, "sound/p1_n_k.mp3"},
+    {Preload::Effect, "sound/p2_n_k.mp3"},       {Preload::Effect, "sound/p3_n_k.mp3"},
+    {Preload::Effect, "sound/p4_n_k.mp3"},       {Preload::Effect, "sound/p5_n_k.mp3"},
+    {Preload::Effect, "sound/p6_n_k.mp3"},       {Preload::Effect, "sound/p1_n_e.mp3"},
+    {Preload::Effect, "sound/p2_n_e.mp3"},       {Preload::Effect, "sound/p3_n_e.mp3"},
+    {Preload::Effect, "sound/p4_n_e.mp3"},       {Preload::Effect, "sound/p6_n_e.mp3"},
+    {Preload::Effect, "sound/door.mp3"},         {Preload::Effect, "sound/tada.mp3"},
+    {Preload::Effect, "sound/latch_click.mp3"},  {Preload::Effect, "sound/correct_e1.mp3"},
+    {Preload::Effect, "sound/correct_e2.mp3"},   {Preload::Effect, "sound/correct_e3.mp3"},
+    {Preload::Effect, "sound/correct_e4.mp3"},   {Preload::Effect, "sound/correct_e5.mp3"},
+    {Preload::Effect, "sound/correct_e6.mp3"},   {Preload::Effect, "sound/correct_k1.mp3"},
+    {Preload::Effect, "sound/correct_k2.mp3"},   {Preload::Effect, "sound/correct_k3.mp3"},
+    {Preload::Effect, "sound/start_k.mp3"},      {Preload::Effect, "sound/start_e.mp3"},
     {Preload::Effect, "sound/ending_nar_e.mp3"}, {Preload::Music, "sound/ending.mp3"},
-    {Preload::Clip, "sound/meteor.mp3"},      {Preload::Clip, "sound/ending_nar_k.ogg"},
+    {Preload::Clip, "sound/meteor.mp3"},         {Preload::Clip, "sound/ending_nar_k.ogg"},
     {Preload::Clip, "sound/p5_n_e.ogg"},
 };
 
-bool soundOn() {
-    return eng::Settings::instance().getBool(settingsKey::sound);
-}
+bool soundOn() { return eng::Settings::instance().getBool(settingsKey::sound); }
 
-void effect(const std::string& file) {
-    eng::SimpleAudio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
-}
+void effect(const std::string& file) { eng::SimpleAudio::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
-void clip(const std::string& file) {
-    eng::ClipPlayer::instance().play(file, false, 1.0f);
-}
+void clip(const std::string& file) { eng::ClipPlayer::instance().play(file, false, 1.0f); }
 
-void music(const std::string& file) {
-    eng::SimpleAudio::instance().playMusic(file, true);
-}
+void music(const std::string& file) { eng::SimpleAudio::instance().playMusic(file, true); }
 
 // "sound/<stem>_k.mp3" or "sound/<stem>_e.mp3".
 std::string languageFile(const std::string& stem, bool korean) {
@@ -161,14 +153,8 @@ void soundController::soundStop() {
     eng::ClipPlayer::instance().stopAll();
 }
 
-void soundController::backgroundSoundStop() {
-    eng::SimpleAudio::instance().stopMusic();
-}
+void soundController::backgroundSoundStop() { eng::SimpleAudio::instance().stopMusic(); }
 
-void soundController::backgroundSoundPause() {
-    eng::SimpleAudio::instance().pauseMusic();
-}
+void soundController::backgroundSoundPause() { eng::SimpleAudio::instance().pauseMusic(); }
 
-void soundController::backgroundSoundResume() {
-    eng::SimpleAudio::instance().resumeMusic();
-}
+void soundController::backgroundSoundResume() { eng::SimpleAudio::instance().resumeMusic(); }

@@ -35,7 +35,8 @@ bool finish::init() {
     goHomeBtn->setVisible(false);
     goHomeBtn->setOpacity(204);
     addChild(goHomeBtn, 3);
-    goHomeBtn->runAction(new eng::RepeatForever(new eng::Sequence({new eng::ScaleTo(0.3, 0.8f), new eng::ScaleTo(1.5, 1.0f)})));
+    goHomeBtn->runAction(
+        new eng::RepeatForever(new eng::Sequence({new eng::ScaleTo(0.3, 0.8f), new eng::ScaleTo(1.5, 1.0f)})));
 
     scheduleOnce([this](float dt) { delayedMusicStart(dt); }, 3.0f, "delayedMusicStart");
 

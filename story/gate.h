@@ -9,7 +9,7 @@
 namespace eng {
 class Layout;
 class Sprite;
-}
+}  // namespace eng
 
 class gate {
 public:

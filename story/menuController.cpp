@@ -119,7 +119,8 @@ void menuController::createResultLayout(bool kor) {
     const std::string reward = kor ? "kreward.png" : "ereward" + std::to_string(eng::randomInt(0, 2) + 1) + ".png";
     auto* picture = new eng::Sprite(reward);
     picture->setPosition(centre);
-    picture->runAction(new eng::RepeatForever(new eng::Sequence({new eng::RotateTo(5, 10), new eng::RotateTo(5, -10)})));
+    picture->runAction(
+        new eng::RepeatForever(new eng::Sequence({new eng::RotateTo(5, 10), new eng::RotateTo(5, -10)})));
     resultLayout->addChild(picture, 1);
 
     auto* spin = new eng::RotateBy(6, 360);

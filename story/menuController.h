@@ -13,7 +13,7 @@ class Button;
 class Layout;
 class ScrollView;
 class Sprite;
-}
+}  // namespace eng
 
 class menuController {
 public:

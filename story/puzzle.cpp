@@ -40,8 +40,8 @@ bool puzzle::touchBegan(eng::Touch& touch) {
     isDragging = true;
     // A second finger taking the part over replaces the first finger's wobble rather than adding one.
     sprite->stopAction(wobbleAction);
-    wobbleAction = sprite->runAction(new eng::RepeatForever(
-        new eng::Sequence({new eng::RotateTo(0.3, 10), new eng::RotateTo(0.6, -20)})));
+    wobbleAction = sprite->runAction(
+        new eng::RepeatForever(new eng::Sequence({new eng::RotateTo(0.3, 10), new eng::RotateTo(0.6, -20)})));
     sprite->setLocalZOrder(4);
     sprite->setScale(1.1f);
     return true;

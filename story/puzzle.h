@@ -12,7 +12,7 @@ namespace eng {
 class Action;
 class Sprite;
 struct Touch;
-}
+}  // namespace eng
 
 class puzzle {
 public:

@@ -3,6 +3,7 @@
 
 namespace {
 
+// clang-format off
 const stageTable tables[stageCount] = {
     {1, {60, 180, 118}, 6, "p1/robot.png", "p1_text_k.png", "p1_text_e.png", false, true, "p1/result.png",
      {-3, -102}, 5,
@@ -71,6 +72,7 @@ const stageTable tables[stageCount] = {
          piece("p6/leg.png", fromCentre(270, -600), {0, -360}),
      }}},
 };
+// clang-format on
 
 }  // namespace
 

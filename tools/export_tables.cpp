@@ -41,9 +41,8 @@ eng::Json stage(const stageTable& t) {
 }
 
 eng::Json picture(const pictureEntry& p) {
-    eng::Json out = eng::Json::object({{"index", p.index},
-                                       {"kind", p.kind == pictureKind::book ? "book" : "special"},
-                                       {"chainEnd", p.chainEnd}});
+    eng::Json out = eng::Json::object(
+        {{"index", p.index}, {"kind", p.kind == pictureKind::book ? "book" : "special"}, {"chainEnd", p.chainEnd}});
     if (!p.chainEnd) out.set("next", nextPicture(p.index));
     return out;
 }
@@ -59,7 +58,8 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= stageCount; ++n) stages.push(stage(stageTableOf(n)));
     eng::Json pictures = eng::Json::array();
     for (int n = 1; n <= pictureCount; ++n) pictures.push(picture(pictureOf(n)));
-    const eng::Json tables = eng::Json::object({{"outline", point(outlineOffset)}, {"stages", stages}, {"pictures", pictures}});
+    const eng::Json tables =
+        eng::Json::object({{"outline", point(outlineOffset)}, {"stages", stages}, {"pictures", pictures}});
 
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << tables.dump() << "\n";

@@ -13,7 +13,7 @@ bool PageBridge::callStaticVoidMethod(const std::string& className, const std::s
         {
             var args = [];
             for (var i = 0; i < $2; ++i) args.push(HEAP32[($1 >> 2) + i]);
-            window.dispatchEvent(new CustomEvent(UTF8ToString($0), {detail: {args: args}}));
+            window.dispatchEvent(new CustomEvent(UTF8ToString($0), {detail : {args : args}}));
         },
         methodName.c_str(), values.data(), static_cast<int>(values.size()));
     return true;

@@ -7,6 +7,6 @@
 
 class PageBridge : public eng::HostBridge {
 public:
-    bool callStaticVoidMethod(const std::string& className, const std::string& methodName,
-                              const std::string& signature, std::initializer_list<int> args) override;
+    bool callStaticVoidMethod(const std::string& className, const std::string& methodName, const std::string& signature,
+                              std::initializer_list<int> args) override;
 };

@@ -51,23 +51,18 @@ WebOptions parseQuery(std::string_view query) {
         if (key == "lang") {
             if (value == "ko" || value == "en")
                 options.language = value == "ko" ? eng::Language::Korean : eng::Language::English;
-            else
-                bad("ko or en", "the browser's language");
+            else bad("ko or en", "the browser's language");
         } else if (key == "device") {
             options.device = eng::parseDeviceSize(value);
             if (!options.device) bad("phone, tablet, tall or WxH (1 to 8192 pixels a side)", "the page's own shape");
         } else if (key == "seed") {
             uint64_t n = 0;
             auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (!value.empty() && err == std::errc() && end == value.data() + value.size())
-                options.seed = n;
-            else
-                bad("a non-negative integer", "a seed from the clock");
+            if (!value.empty() && err == std::errc() && end == value.data() + value.size()) options.seed = n;
+            else bad("a non-negative integer", "a seed from the clock");
         } else if (key == "events") {
-            if (value == "1" || value == "0")
-                options.events = value == "1";
-            else
-                bad("1 or 0", "no event log");
+            if (value == "1" || value == "0") options.events = value == "1";
+            else bad("1 or 0", "no event log");
         } else {
             options.problems.push_back("unknown option \"" + key + "\" ignored");
         }

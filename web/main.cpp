@@ -61,13 +61,9 @@ const char* answer(std::string text) {
 // The page's test hooks: the same JSON as the desktop's `tree` and `settings` files and event log.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const char* brasslo_tree() {
-    return answer(g_host ? g_host->tree().dump() : "null");
-}
+EMSCRIPTEN_KEEPALIVE const char* brasslo_tree() { return answer(g_host ? g_host->tree().dump() : "null"); }
 
-EMSCRIPTEN_KEEPALIVE const char* brasslo_settings() {
-    return answer(g_host ? g_host->settings().dump() : "null");
-}
+EMSCRIPTEN_KEEPALIVE const char* brasslo_settings() { return answer(g_host ? g_host->settings().dump() : "null"); }
 
 // Automation commands as on the desktop (`wait`, `tap`, ...), run at once; "" or the error.
 EMSCRIPTEN_KEEPALIVE const char* brasslo_run(const char* commands) {
@@ -107,8 +103,8 @@ int main(int argc, char** argv) {
     eng::HostOptions options;
     options.frameSize = chooseFrame(web.device, std::atof(argv[2]), std::atof(argv[3]), std::atof(argv[4]));
     options.language = web.language.value_or(languageFromTag(argv[5]));
-    options.seed = web.seed.value_or(
-        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    options.seed =
+        web.seed.value_or(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     options.dataDir = std::string(argv[6]) == "1" ? "/data" : "";
     options.assetsDir = "/assets";
     options.systemFont = "/fonts/system.ttf";

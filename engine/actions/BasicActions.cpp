@@ -106,7 +106,8 @@ Call* Call::clone() const { return new Call(fn_); }
 // ---- frame animation ----
 
 Animate::Animate(Animation animation)
-    : FiniteAction(animation.frames.size() * animation.delayPerFrame * animation.loops), animation_(std::move(animation)) {}
+    : FiniteAction(animation.frames.size() * animation.delayPerFrame * animation.loops),
+      animation_(std::move(animation)) {}
 void Animate::start(Node* target) {
     FiniteAction::start(target);
     shown_ = -1;

@@ -15,9 +15,7 @@ void record(const char* op, std::vector<std::pair<std::string, Json>> extra = {}
     recordEvent("audio", std::move(fields));
 }
 
-AudioDevice* device() {
-    return platform().audio;
-}
+AudioDevice* device() { return platform().audio; }
 
 }  // namespace
 
@@ -30,10 +28,8 @@ void SimpleAudio::playMusic(const std::string& file, bool loop) {
     record("music", {{"file", file}, {"loop", loop}});
     std::shared_ptr<Sound> sound = bank_.get(file);
     if (!device()) return;
-    if (sound)
-        device()->playMusic(sound, loop);
-    else
-        device()->stopMusic();  // the new piece replaces the old one even when it cannot play
+    if (sound) device()->playMusic(sound, loop);
+    else device()->stopMusic();  // the new piece replaces the old one even when it cannot play
 }
 
 void SimpleAudio::stopMusic() {
@@ -57,9 +53,7 @@ void SimpleAudio::setMusicVolume(float volume) {
     if (device()) device()->setMusicVolume(volume);
 }
 
-bool SimpleAudio::isMusicPlaying() const {
-    return device() && device()->isMusicPlaying();
-}
+bool SimpleAudio::isMusicPlaying() const { return device() && device()->isMusicPlaying(); }
 
 void SimpleAudio::preloadEffect(const std::string& file) {
     record("preloadEffect", {{"file", file}});
@@ -100,8 +94,6 @@ void ClipPlayer::stopAll() {
     bank_.stopAll();
 }
 
-void ClipPlayer::reset() {
-    bank_.clear();
-}
+void ClipPlayer::reset() { bank_.clear(); }
 
 }  // namespace eng

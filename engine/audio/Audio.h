@@ -21,7 +21,6 @@ class SimpleAudio : public Service<SimpleAudio> {
 public:
     ~SimpleAudio() { reset(); }
 
-
     void preloadMusic(const std::string& file);
     void playMusic(const std::string& file, bool loop);
     void stopMusic();
@@ -33,8 +32,7 @@ public:
 
     void preloadEffect(const std::string& file);
     // Returns a voice id, or -1. Pitch is accepted for the game's sake; effects play at their pitch.
-    int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
-                   float gain = 1.0f);
+    int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
     void stopAllEffects();
 
     // Stops everything and forgets decoded sounds; the volume returns to 1 (tests, host shutdown).
@@ -50,7 +48,6 @@ private:
 class ClipPlayer : public Service<ClipPlayer> {
 public:
     ~ClipPlayer() { reset(); }
-
 
     void preload(const std::string& file);
     // Returns a voice id, or -1.

@@ -188,14 +188,10 @@ Driver::Status Driver::execute(const std::string& line, const std::string& sourc
         if (args.size() < row.minArgs || args.size() > row.maxArgs) return fail(row.usage);
         Call call{host_, args, {}};
         switch (row.run(call)) {
-            case Outcome::Ran:
-                return Status::Ok;
-            case Outcome::Quit:
-                return Status::Quit;
-            case Outcome::BadArguments:
-                return fail(row.usage);
-            case Outcome::Failed:
-                return fail(call.why);
+            case Outcome::Ran: return Status::Ok;
+            case Outcome::Quit: return Status::Quit;
+            case Outcome::BadArguments: return fail(row.usage);
+            case Outcome::Failed: return fail(call.why);
         }
     }
     return fail("unknown command \"" + name + "\"");
@@ -205,14 +201,12 @@ Driver::Status Driver::runScript(std::istream& in, const std::string& source) {
     std::string line;
     for (int number = 1;; ++number) {
         switch (readLine(in, line, kMaxLineLength)) {
-            case LineRead::End:
-                return Status::Ok;
+            case LineRead::End: return Status::Ok;
             case LineRead::TooLong:
                 error_ = source + ":" + std::to_string(number) + ": a line is longer than " +
                          std::to_string(kMaxLineLength) + " characters";
                 return Status::Error;
-            case LineRead::Line:
-                break;
+            case LineRead::Line: break;
         }
         Status status = execute(line, source, number);
         if (status != Status::Ok) return status;

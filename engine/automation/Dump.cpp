@@ -17,33 +17,21 @@ namespace eng {
 
 namespace {
 
-Json pair(float a, float b) {
-    return Json::array({Json(a), Json(b)});
-}
+Json pair(float a, float b) { return Json::array({Json(a), Json(b)}); }
 
-Json pair(Vec2 v) {
-    return pair(v.x, v.y);
-}
+Json pair(Vec2 v) { return pair(v.x, v.y); }
 
-Json pair(Size s) {
-    return pair(s.width, s.height);
-}
+Json pair(Size s) { return pair(s.width, s.height); }
 
 Json rect(const Rect& r) {
     return Json::array({Json(r.origin.x), Json(r.origin.y), Json(r.size.width), Json(r.size.height)});
 }
 
-Json color(Color3B c) {
-    return Json::array({Json(c.r), Json(c.g), Json(c.b)});
-}
+Json color(Color3B c) { return Json::array({Json(c.r), Json(c.g), Json(c.b)}); }
 
-Json color(Color4B c) {
-    return Json::array({Json(c.r), Json(c.g), Json(c.b), Json(c.a)});
-}
+Json color(Color4B c) { return Json::array({Json(c.r), Json(c.g), Json(c.b), Json(c.a)}); }
 
-Json color(Color4F c) {
-    return Json::array({Json(c.r), Json(c.g), Json(c.b), Json(c.a)});
-}
+Json color(Color4F c) { return Json::array({Json(c.r), Json(c.g), Json(c.b), Json(c.a)}); }
 
 const char* alignName(TextAlign align) {
     switch (align) {
@@ -192,10 +180,8 @@ Json dumpTree(double time) {
 Json dumpSettings() {
     Json out = Json::object();
     for (const auto& [key, value] : Settings::instance().values()) {
-        if (const bool* b = std::get_if<bool>(&value))
-            out.set(key, Json(*b));
-        else
-            out.set(key, Json(std::get<int>(value)));
+        if (const bool* b = std::get_if<bool>(&value)) out.set(key, Json(*b));
+        else out.set(key, Json(std::get<int>(value)));
     }
     return out;
 }

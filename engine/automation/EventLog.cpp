@@ -5,9 +5,7 @@
 
 namespace eng {
 
-EventLog::~EventLog() {
-    close();
-}
+EventLog::~EventLog() { close(); }
 
 bool EventLog::open(const std::string& path) {
     close();

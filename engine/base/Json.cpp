@@ -13,9 +13,7 @@ Json::Json(int v) : type_(Type::Number), number_(v) {}
 Json::Json(long long v) : type_(Type::Number), number_(static_cast<double>(v)) {}
 Json::Json(double v) : type_(Type::Number), number_(v) {}
 // A float keeps its shortest decimal form, so 0.1f dumps as 0.1 and not as 0.100000001.
-Json::Json(float v) : type_(Type::Number) {
-    number_ = shortestFloat(v);
-}
+Json::Json(float v) : type_(Type::Number) { number_ = shortestFloat(v); }
 Json::Json(const char* v) : type_(Type::String), string_(v) {}
 Json::Json(std::string v) : type_(Type::String), string_(std::move(v)) {}
 
@@ -83,22 +81,22 @@ void dumpString(const std::string& s, std::string& out) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
         }
     }
     out += '"';
@@ -115,34 +113,34 @@ void dumpNumber(double v, std::string& out) {
 
 void dumpValue(const Json& j, std::string& out) {
     switch (j.type()) {
-    case Json::Type::Null: out += "null"; break;
-    case Json::Type::Bool: out += j.asBool() ? "true" : "false"; break;
-    case Json::Type::Number: dumpNumber(j.asNumber(), out); break;
-    case Json::Type::String: dumpString(j.asString(), out); break;
-    case Json::Type::Array: {
-        out += '[';
-        bool first = true;
-        for (const Json& item : j.items()) {
-            if (!first) out += ',';
-            first = false;
-            dumpValue(item, out);
+        case Json::Type::Null: out += "null"; break;
+        case Json::Type::Bool: out += j.asBool() ? "true" : "false"; break;
+        case Json::Type::Number: dumpNumber(j.asNumber(), out); break;
+        case Json::Type::String: dumpString(j.asString(), out); break;
+        case Json::Type::Array: {
+            out += '[';
+            bool first = true;
+            for (const Json& item : j.items()) {
+                if (!first) out += ',';
+                first = false;
+                dumpValue(item, out);
+            }
+            out += ']';
+            break;
         }
-        out += ']';
-        break;
-    }
-    case Json::Type::Object: {
-        out += '{';
-        bool first = true;
-        for (const auto& [k, v] : j.fields()) {
-            if (!first) out += ',';
-            first = false;
-            dumpString(k, out);
-            out += ':';
-            dumpValue(v, out);
+        case Json::Type::Object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [k, v] : j.fields()) {
+                if (!first) out += ',';
+                first = false;
+                dumpString(k, out);
+                out += ':';
+                dumpValue(v, out);
+            }
+            out += '}';
+            break;
         }
-        out += '}';
-        break;
-    }
     }
 }
 
@@ -273,27 +271,27 @@ private:
             if (pos_ >= s_.size()) return false;
             char e = s_[pos_++];
             switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                unsigned cp;
-                if (!hex4(cp)) return false;
-                if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    unsigned low;
-                    if (!literal("\\u") || !hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    unsigned cp;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        unsigned low;
+                        if (!literal("\\u") || !hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    appendUtf8(cp, out);
+                    break;
                 }
-                appendUtf8(cp, out);
-                break;
-            }
-            default: return false;
+                default: return false;
             }
         }
     }

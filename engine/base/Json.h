@@ -37,10 +37,10 @@ public:
     // Object access: nullptr when absent.
     const Json* find(const std::string& key) const;
     const Json& operator[](const std::string& key) const;  // null when absent
-    const Json& operator[](size_t index) const;             // null when out of range
+    const Json& operator[](size_t index) const;            // null when out of range
     size_t size() const;
 
-    void push(Json item);                        // arrays
+    void push(Json item);                          // arrays
     void set(const std::string& key, Json value);  // objects: replaces or appends
 
     // Compact, one line; numbers print without trailing zeros (1, 0.5, 1440).

@@ -74,17 +74,11 @@ bool readDecimal(const char* begin, const char* end, double& out) {
 
 #else
 
-double shortestFloat(float v) {
-    return portable::shortestFloat(v);
-}
+double shortestFloat(float v) { return portable::shortestFloat(v); }
 
-std::string fifteenDigits(double v) {
-    return portable::fifteenDigits(v);
-}
+std::string fifteenDigits(double v) { return portable::fifteenDigits(v); }
 
-bool readDecimal(const char* begin, const char* end, double& out) {
-    return portable::readDecimal(begin, end, out);
-}
+bool readDecimal(const char* begin, const char* end, double& out) { return portable::readDecimal(begin, end, out); }
 
 #endif
 

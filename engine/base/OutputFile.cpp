@@ -21,12 +21,9 @@ bool writeOutputFile(const std::string& path, const std::string& bytes, std::str
     int error = 0;
     for (size_t done = 0; done < bytes.size() && !error;) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n < 0 && errno != EINTR)
-            error = errno;
-        else if (n == 0)
-            error = EIO;
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR) error = errno;
+        else if (n == 0) error = EIO;
     }
     // A full disk may only show when the data reaches it.
     if (!error && regular && ::fsync(fd) != 0) error = errno;

@@ -62,7 +62,7 @@ struct Color4F {
 namespace colors {
 inline constexpr Color3B white{255, 255, 255};
 inline constexpr Color3B black{0, 0, 0};
-}
+}  // namespace colors
 
 // 2-D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct Affine {

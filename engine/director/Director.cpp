@@ -32,7 +32,9 @@ struct Director::Impl {
 };
 
 Director::Director()
-    : impl_(std::make_unique<Impl>()), scheduler_(std::make_unique<Scheduler>()), actions_(std::make_unique<ActionManager>()) {}
+    : impl_(std::make_unique<Impl>()),
+      scheduler_(std::make_unique<Scheduler>()),
+      actions_(std::make_unique<ActionManager>()) {}
 
 // The scenes go first: their nodes still reach the director while they are destroyed.
 Director::~Director() {
@@ -60,8 +62,8 @@ void logScene(const char* op, Scene* scene, const Transition& transition) {
         }
     }
     double duration = transition.kind == Transition::Kind::None ? 0 : transition.duration;
-    recordEvent("scene", {{"op", op}, {"to", shown->className()}, {"transition", transition.name()},
-                          {"duration", duration}});
+    recordEvent("scene",
+                {{"op", op}, {"to", shown->className()}, {"transition", transition.name()}, {"duration", duration}});
 }
 
 bool isInstant(const Transition& t) { return t.kind == Transition::Kind::None || t.duration <= 0; }
@@ -206,19 +208,19 @@ void Director::render(Renderer& renderer) {
         Vec2 origin = visibleOrigin();
         Vec2 from;
         switch (s.transition.kind) {
-        case Transition::Kind::Fade: {
-            // Through black: the old scene darkens over the first half, the new one brightens.
-            (p < 0.5f ? s.outgoing : top)->visit(renderer, Affine::identity(), 1);
-            float black = p < 0.5f ? p * 2 : (1 - p) * 2;
-            renderer.drawSolid(Rect(origin.x, origin.y, size.width, size.height), Affine::identity(),
-                               {0, 0, 0, static_cast<uint8_t>(black * 255 + 0.5f)});
-            break;
-        }
-        case Transition::Kind::SlideFromTop: from = {0, size.height}; break;
-        case Transition::Kind::SlideFromBottom: from = {0, -size.height}; break;
-        case Transition::Kind::SlideFromLeft: from = {-size.width, 0}; break;
-        case Transition::Kind::SlideFromRight: from = {size.width, 0}; break;
-        case Transition::Kind::None: break;
+            case Transition::Kind::Fade: {
+                // Through black: the old scene darkens over the first half, the new one brightens.
+                (p < 0.5f ? s.outgoing : top)->visit(renderer, Affine::identity(), 1);
+                float black = p < 0.5f ? p * 2 : (1 - p) * 2;
+                renderer.drawSolid(Rect(origin.x, origin.y, size.width, size.height), Affine::identity(),
+                                   {0, 0, 0, static_cast<uint8_t>(black * 255 + 0.5f)});
+                break;
+            }
+            case Transition::Kind::SlideFromTop: from = {0, size.height}; break;
+            case Transition::Kind::SlideFromBottom: from = {0, -size.height}; break;
+            case Transition::Kind::SlideFromLeft: from = {-size.width, 0}; break;
+            case Transition::Kind::SlideFromRight: from = {size.width, 0}; break;
+            case Transition::Kind::None: break;
         }
         if (s.transition.kind != Transition::Kind::Fade) {
             s.outgoing->visit(renderer, Affine::identity(), 1);
@@ -236,7 +238,8 @@ void Director::render(Renderer& renderer) {
 // ---- input ----
 
 void Director::handleTouch(TouchPhase phase, int id, Vec2 framePixels) {
-    Vec2 design = view_ ? view_->frameToDesign(framePixels) : Vec2(framePixels.x, platform().frameSize.height - framePixels.y);
+    Vec2 design =
+        view_ ? view_->frameToDesign(framePixels) : Vec2(framePixels.x, platform().frameSize.height - framePixels.y);
     touches_.dispatch(phase, id, design);
 }
 

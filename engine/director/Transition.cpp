@@ -5,12 +5,12 @@ namespace eng {
 
 const char* Transition::name() const {
     switch (kind) {
-    case Kind::None: return "none";
-    case Kind::Fade: return "fade";
-    case Kind::SlideFromTop: return "slideFromTop";
-    case Kind::SlideFromBottom: return "slideFromBottom";
-    case Kind::SlideFromLeft: return "slideFromLeft";
-    case Kind::SlideFromRight: return "slideFromRight";
+        case Kind::None: return "none";
+        case Kind::Fade: return "fade";
+        case Kind::SlideFromTop: return "slideFromTop";
+        case Kind::SlideFromBottom: return "slideFromBottom";
+        case Kind::SlideFromLeft: return "slideFromLeft";
+        case Kind::SlideFromRight: return "slideFromRight";
     }
     return "none";
 }

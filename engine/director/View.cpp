@@ -42,7 +42,8 @@ void View::update() {
     scaleX_ = frameSize_.width / designSize_.width;
     scaleY_ = frameSize_.height / designSize_.height;
     if (policy_ == ResolutionPolicy::ShowAll) scaleX_ = scaleY_ = std::min(scaleX_, scaleY_);
-    offset_ = {(frameSize_.width - designSize_.width * scaleX_) / 2, (frameSize_.height - designSize_.height * scaleY_) / 2};
+    offset_ = {(frameSize_.width - designSize_.width * scaleX_) / 2,
+               (frameSize_.height - designSize_.height * scaleY_) / 2};
 }
 
 Vec2 View::designToFrame(Vec2 d) const { return designToFrameTransform().apply(d); }

@@ -11,7 +11,7 @@ class Node;
 
 struct Touch {
     int id = 0;
-    Vec2 location;           // design units, origin bottom-left
+    Vec2 location;  // design units, origin bottom-left
     Vec2 previousLocation;
     Vec2 startLocation;
 };

@@ -28,7 +28,8 @@ void TouchDispatcher::removeAllFor(Node* node) {
 }
 
 size_t TouchDispatcher::countFor(const Node* node) const {
-    return std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return !e.removed && e.node == node; });
+    return std::count_if(entries_.begin(), entries_.end(),
+                         [&](const Entry& e) { return !e.removed && e.node == node; });
 }
 
 // A listener may be called while it is not removed and its node runs.
@@ -59,9 +60,11 @@ void TouchDispatcher::begin(int id, Vec2 location) {
     std::vector<std::pair<size_t, TouchListener*>> candidates;
     for (const Entry& e : entries_) {
         auto it = rank.find(e.node);
-        if (!e.removed && it != rank.end() && e.node->isRunning()) candidates.emplace_back(it->second, e.listener.get());
+        if (!e.removed && it != rank.end() && e.node->isRunning())
+            candidates.emplace_back(it->second, e.listener.get());
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
 
     Active active;
     active.touch = {id, location, location, location};
@@ -93,7 +96,7 @@ void TouchDispatcher::deliver(TouchPhase phase, int id, Vec2 location) {
     for (TouchListener* listener : active.claimants) {
         if (!live(listener)) continue;
         Touch touch = active.touch;
-        const auto& fn = phase == TouchPhase::Moved ? listener->onMoved
+        const auto& fn = phase == TouchPhase::Moved   ? listener->onMoved
                          : phase == TouchPhase::Ended ? listener->onEnded
                                                       : listener->onCancelled;
         if (fn) fn(touch);

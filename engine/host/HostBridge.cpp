@@ -24,11 +24,9 @@ void recordHostCall(const std::string& className, const std::string& methodName,
                     const std::vector<double>& args, bool found) {
     Json argList = Json::array();
     for (double arg : args) argList.push(Json(arg));
-    recordEvent("host", {{"class", className},
-                         {"method", methodName},
-                         {"signature", signature},
-                         {"args", argList},
-                         {"found", found}});
+    recordEvent(
+        "host",
+        {{"class", className}, {"method", methodName}, {"signature", signature}, {"args", argList}, {"found", found}});
 }
 
 void logNoJavaVm(const std::string& className, const std::string& methodName, const std::string& signature) {

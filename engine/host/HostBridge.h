@@ -24,8 +24,8 @@ public:
 // is logged once per method and recorded.
 class LoggingHostBridge : public HostBridge {
 public:
-    bool callStaticVoidMethod(const std::string& className, const std::string& methodName,
-                              const std::string& signature, std::initializer_list<int> args) override;
+    bool callStaticVoidMethod(const std::string& className, const std::string& methodName, const std::string& signature,
+                              std::initializer_list<int> args) override;
 };
 
 // The platform's bridge, else a logging one.

@@ -23,7 +23,7 @@ ParticleSettings explosion() {
     ParticleSettings s;
     s.duration = 0.15f;
     s.totalParticles = 400;
-    s.emissionRate = 6000;  // a burst: the whole pool within a frame or two
+    s.emissionRate = 6000;             // a burst: the whole pool within a frame or two
     s.life = 0.9f, s.lifeVar = 0.08f;  // a narrow spread, so that short lives set by a game stay positive
     s.angle = 90, s.angleVar = 180;
     s.speed = 90, s.speedVar = 35;

@@ -19,14 +19,14 @@ enum class ParticlePreset { Fire, Explosion, Rain };
 // from the +x axis (90 is up); spins in degrees clockwise, like node rotation; colours 0..1. Each
 // "Var" is the half-width of a uniform spread around its value.
 struct ParticleSettings {
-    float duration = -1;  // emission time; -1: for ever
+    float duration = -1;       // emission time; -1: for ever
     int totalParticles = 100;  // most particles alive at once
     float emissionRate = 0;    // particles per second; 0: totalParticles / life
     float life = 1, lifeVar = 0;
     float angle = 90, angleVar = 0;
     float speed = 0, speedVar = 0;
-    Vec2 gravity;      // units per second squared
-    Vec2 positionVar;  // spread of the birth place around the emitter's centre
+    Vec2 gravity;                                          // units per second squared
+    Vec2 positionVar;                                      // spread of the birth place around the emitter's centre
     float startSize = 10, startSizeVar = 0, endSize = -1;  // endSize -1: each keeps its start size
     float startSpin = 0, startSpinVar = 0, endSpin = 0, endSpinVar = 0;
     Color4F startColor, startColorVar{0, 0, 0, 0}, endColor, endColorVar{0, 0, 0, 0};

@@ -38,8 +38,8 @@ public:
     virtual std::shared_ptr<Texture> createTexture(const Image& image) = 0;
     virtual void clear(Color4B color) = 0;
     // Triangles with `texture` (nullptr: untextured), in one call.
-    virtual void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
-                              const int* indices, int indexCount) = 0;
+    virtual void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                              int indexCount) = 0;
     // Clip rectangle in frame pixels (origin top-left); nullopt: no clipping.
     virtual void setClip(std::optional<Rect> pixels) = 0;
     // Blending of what is drawn from now on.

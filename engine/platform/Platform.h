@@ -17,9 +17,9 @@ struct Platform {
     FontRasterizer* fonts = nullptr;
     AudioDevice* audio = nullptr;
     HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: a bridge that logs
-    Size frameSize{1080, 1920};  // the screen in pixels
-    std::string assetRoot;       // folder of the asset tree
-    std::string systemFontPath;  // TrueType file behind every system font name ("Arial", ...)
+    Size frameSize{1080, 1920};        // the screen in pixels
+    std::string assetRoot;             // folder of the asset tree
+    std::string systemFontPath;        // TrueType file behind every system font name ("Arial", ...)
 };
 
 void installPlatform(const Platform& platform);

@@ -57,8 +57,6 @@ Engine& Engine::current() {
     return *live;
 }
 
-const Platform& Engine::platform() const {
-    return eng::platform();
-}
+const Platform& Engine::platform() const { return eng::platform(); }
 
 }  // namespace eng

@@ -69,7 +69,8 @@ void Label::rebuild() {
         Image image = p.fonts->render(text_, style, align_);
         // A missing or damaged font file must not leave the text blank: the system font stands in.
         if (image.width <= 0 && !systemFont_ && !p.systemFontPath.empty()) {
-            logOnce("font-fallback:" + style.fontPath, "cannot render text in font " + font_ + "; using the system font");
+            logOnce("font-fallback:" + style.fontPath,
+                    "cannot render text in font " + font_ + "; using the system font");
             style.fontPath = p.systemFontPath;
             image = p.fonts->render(text_, style, align_);
         }
@@ -83,7 +84,8 @@ void Label::draw(Renderer& renderer, const Affine& world, float opacity) {
     if (!texture_) return;
     const Color3B tint = color();
     const Rect rect(0, 0, float(texture_->width()), float(texture_->height()));
-    renderer.drawQuad(texture_.get(), rect, world, Color4B{tint.r, tint.g, tint.b, uint8_t(std::lround(255 * opacity))});
+    renderer.drawQuad(texture_.get(), rect, world,
+                      Color4B{tint.r, tint.g, tint.b, uint8_t(std::lround(255 * opacity))});
 }
 
 }  // namespace eng

@@ -210,9 +210,7 @@ Affine Node::worldTransform() const {
     return t;
 }
 
-Rect Node::boundingBox() const {
-    return localTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
-}
+Rect Node::boundingBox() const { return localTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height)); }
 
 Vec2 Node::toWorld(Vec2 local) const { return worldTransform().apply(local); }
 Vec2 Node::toLocal(Vec2 world) const { return worldTransform().inverse().apply(world); }

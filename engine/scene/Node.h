@@ -156,7 +156,7 @@ private:
     void setRunningRecursive(bool running);
     void sortChildrenIfNeeded() const;
     size_t firstNonNegativeChild() const;  // index into the sorted children
-    void detachChild(Node* child);  // hands it to the director's deferred destruction
+    void detachChild(Node* child);         // hands it to the director's deferred destruction
     void lookChangedRecursive();
 
     Node* parent_ = nullptr;

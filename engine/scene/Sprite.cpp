@@ -26,7 +26,8 @@ Sprite::Sprite(const SpriteFrame& frame) : Sprite() { setFrame(frame); }
 void Sprite::setTexture(const std::string& file) {
     file_ = file;
     auto texture = Director::instance().textures().get(file);
-    Rect whole = texture ? Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())) : Rect();
+    Rect whole =
+        texture ? Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())) : Rect();
     setFrame({std::move(texture), whole});
 }
 

@@ -36,7 +36,8 @@ bool Scheduler::isScheduled(const Node* node, const std::string& key) const {
 }
 
 size_t Scheduler::countFor(const Node* node) const {
-    return std::count_if(entries_.begin(), entries_.end(), [&](const auto& e) { return !e->removed && e->node == node; });
+    return std::count_if(entries_.begin(), entries_.end(),
+                         [&](const auto& e) { return !e->removed && e->node == node; });
 }
 
 void Scheduler::tick(double dt) {

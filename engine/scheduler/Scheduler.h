@@ -49,8 +49,8 @@ private:
 // first tick its target is running.
 class ActionManager {
 public:
-    void add(Action* action, Node* target);  // takes ownership
-    void remove(Action* action);             // ignored when unknown
+    void add(Action* action, Node* target);              // takes ownership
+    void remove(Action* action);                         // ignored when unknown
     void removeFor(Action* action, const Node* target);  // only if it runs on `target`
     void removeAllFor(Node* target);
     size_t countFor(const Node* target) const;

@@ -79,9 +79,7 @@ bool fsyncPath(const std::string& path, int flags) {
 
 // Temporary files are named "<file>.tmp.<pid>.<n>", unique to the process that writes them, so two
 // games on one folder never write or rename each other's.
-std::string temporaryPrefix(const std::string& file) {
-    return file + ".tmp.";
-}
+std::string temporaryPrefix(const std::string& file) { return file + ".tmp."; }
 
 std::string temporaryName(const std::string& file) {
     static unsigned long counter = 0;
@@ -150,10 +148,8 @@ bool Settings::open(const std::string& folder) {
     }
     folder_ = folder;
     // A read-only folder still gives the stored settings; the flushes then fail and are logged.
-    if (::access(folder.c_str(), W_OK) == 0)
-        removeStaleTemporaries(folder_);
-    else
-        logDebug("settings: the folder \"" + folder + "\" is read-only; changes will not be kept");
+    if (::access(folder.c_str(), W_OK) == 0) removeStaleTemporaries(folder_);
+    else logDebug("settings: the folder \"" + folder + "\" is read-only; changes will not be kept");
     const std::string main = folder_ + "/" + kFileName;
     std::string why;
     ReadResult result = readFile(main, values_, why);
@@ -179,9 +175,7 @@ bool Settings::open(const std::string& folder) {
     return true;
 }
 
-void Settings::openInMemory() {
-    close();
-}
+void Settings::openInMemory() { close(); }
 
 void Settings::close() {
     folder_.clear();
@@ -204,13 +198,9 @@ int Settings::getInt(const std::string& key, int fallback) const {
     return i ? *i : fallback;
 }
 
-void Settings::setBool(const std::string& key, bool value) {
-    set(key, value);
-}
+void Settings::setBool(const std::string& key, bool value) { set(key, value); }
 
-void Settings::setInt(const std::string& key, int value) {
-    set(key, value);
-}
+void Settings::setInt(const std::string& key, int value) { set(key, value); }
 
 void Settings::set(const std::string& key, Value value) {
     recordEvent("settings", {{"op", "set"}, {"key", key}, {"value", toJson(value)}});

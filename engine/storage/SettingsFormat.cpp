@@ -41,10 +41,8 @@ std::optional<SettingsValues> decodeSettings(const std::string& text, std::strin
 std::string encodeSettings(const SettingsValues& values) {
     Json root = Json::object();
     for (const auto& [key, value] : values) {
-        if (const bool* b = std::get_if<bool>(&value))
-            root.set(key, Json(*b));
-        else
-            root.set(key, Json(std::get<int>(value)));
+        if (const bool* b = std::get_if<bool>(&value)) root.set(key, Json(*b));
+        else root.set(key, Json(std::get<int>(value)));
     }
     return root.dump() + "\n";
 }

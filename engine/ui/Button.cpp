@@ -12,9 +12,7 @@ namespace {
 
 constexpr float kPressedShrink = 0.95f;  // how a button without a pressed image shows a press
 
-bool isFontFile(const std::string& font) {
-    return font.size() > 4 && font.compare(font.size() - 4, 4, ".ttf") == 0;
-}
+bool isFontFile(const std::string& font) { return font.size() > 4 && font.compare(font.size() - 4, 4, ".ttf") == 0; }
 
 }  // namespace
 

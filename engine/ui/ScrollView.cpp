@@ -10,11 +10,11 @@
 namespace eng {
 namespace {
 
-constexpr float kDragThreshold = 16;     // units a finger travels before a drag scrolls
-constexpr double kSpeedWindow = 0.1;     // seconds of drag history that make the release speed
-constexpr float kMaxSpeed = 8000;        // units per second
-constexpr float kDeceleration = 4;       // the glide's speed falls by e every 1/4 s
-constexpr float kStopSpeed = 10;         // units per second below which the glide ends
+constexpr float kDragThreshold = 16;  // units a finger travels before a drag scrolls
+constexpr double kSpeedWindow = 0.1;  // seconds of drag history that make the release speed
+constexpr float kMaxSpeed = 8000;     // units per second
+constexpr float kDeceleration = 4;    // the glide's speed falls by e every 1/4 s
+constexpr float kStopSpeed = 10;      // units per second below which the glide ends
 constexpr float kBarThickness = 6;
 constexpr Color4B kBarColor{160, 160, 160, 170};
 

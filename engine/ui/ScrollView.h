@@ -82,7 +82,7 @@ private:
     void beginDrag(Touch& touch);
     bool dragTo(Touch& touch);  // true once the drag scrolls
     void endDrag(Touch& touch, bool cancelled);
-    void sample();              // records the offset for the release speed
+    void sample();  // records the offset for the release speed
     void update(float dt);
     void drawScrollBar(Renderer& renderer, const Affine& world, float opacity) const;
 

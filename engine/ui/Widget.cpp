@@ -57,9 +57,7 @@ void Widget::touchBegan(Touch&) { report(TouchEvent::Began); }
 
 void Widget::touchMoved(Touch&) { report(TouchEvent::Moved); }
 
-void Widget::touchEnded(Touch& touch) {
-    report(hitTest(touch.location) ? TouchEvent::Ended : TouchEvent::Cancelled);
-}
+void Widget::touchEnded(Touch& touch) { report(hitTest(touch.location) ? TouchEvent::Ended : TouchEvent::Cancelled); }
 
 void Widget::touchCancelled(Touch&) { report(TouchEvent::Cancelled); }
 

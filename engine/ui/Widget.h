@@ -81,10 +81,10 @@ private:
     bool enabled_ = true;
     TouchListener* listener_ = nullptr;  // owned by the dispatcher
     Callback callback_;
-    int touchId_ = -1;            // the touch followed, -1 when none
+    int touchId_ = -1;               // the touch followed, -1 when none
     Widget* interceptor_ = nullptr;  // an ancestor that heard of the touch
-    bool takenOver_ = false;      // the interceptor owns the rest of the touch
-    std::set<int> ignored_;       // further fingers swallowed while one is followed
+    bool takenOver_ = false;         // the interceptor owns the rest of the touch
+    std::set<int> ignored_;          // further fingers swallowed while one is followed
 };
 
 }  // namespace eng

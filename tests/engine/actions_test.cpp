@@ -40,7 +40,8 @@ TEST_F(ActionsTest, SequenceCarriesLeftoverTimeIntoTheNextStep) {
 
 TEST_F(ActionsTest, LongTimelinesHoldToTheFrame) {
     // The intro's shape: cues at 2, 6 and 12 s and the hand-over at 17.8 s.
-    node->runAction(new Sequence({new Delay(2), mark(), new Delay(4), mark(), new Delay(6), mark(), new Delay(5.8), mark()}));
+    node->runAction(
+        new Sequence({new Delay(2), mark(), new Delay(4), mark(), new Delay(6), mark(), new Delay(5.8), mark()}));
     // 200 steps of 0.089 s, 5.34 frames each: none may round up to a whole frame.
     std::vector<FiniteAction*> steps;
     for (int i = 0; i < 200; ++i) steps.push_back(new Delay(0.089));
@@ -79,7 +80,8 @@ TEST_F(ActionsTest, RepeatAndSpawnHandOnTheirLeftover) {
     EXPECT_EQ(calls.size(), 3u);
 
     Node* other = scene->addChild(new Node);
-    other->runAction(new Sequence({new Spawn({new MoveBy(0.2, {10, 0}), new RotateBy(0.4, 40)}), new MoveBy(0.5, {0, 100})}));
+    other->runAction(
+        new Sequence({new Spawn({new MoveBy(0.2, {10, 0}), new RotateBy(0.4, 40)}), new MoveBy(0.5, {0, 100})}));
     ticks(1, 0.3);
     EXPECT_NEAR(other->rotation(), 30, 1e-3);
     EXPECT_NEAR(other->position().x, 10, 1e-3);
@@ -155,9 +157,10 @@ TEST_F(ActionsTest, CallBackMayStopItsSequenceOrRemoveItsNode) {
     auto* doomed = scene->addChild(new probes::ProbeNode);
     bool aliveInside = false;
     doomed->runAction(new Sequence({new Delay(0.05), new Call([&] {
-        doomed->removeFromParent();
-        aliveInside = probes::destroyed == 0;
-    }), new MoveBy(1, {1, 1})}));
+                                        doomed->removeFromParent();
+                                        aliveInside = probes::destroyed == 0;
+                                    }),
+                                    new MoveBy(1, {1, 1})}));
     ticks(3, 0.1);  // the move after the call-back went with its node
     EXPECT_TRUE(aliveInside);
     EXPECT_EQ(probes::destroyed, 1);

@@ -89,12 +89,14 @@ TEST_F(AutomationDriver, WaitRunsWholeFramesOfTheVirtualClock) {
 }
 
 TEST_F(AutomationDriver, BadLinesStopTheRunAndNameTheLine) {
+    // clang-format off
     const char* bad[] = {"jump 1 2",  "wait",         "wait -1",      "wait 1s",  "wait nan", "frames 1.5",
                          "frames -2", "tap 1",        "tap 1 2 3",    "down 1 2 -3", "move x 2", "drag 1 2 3",
                          "drag 0 0 1 1 -1", "key home", "key",        "background now", "quit now", "shot",
                          "tree",      "settings a b", "shot /unwritable.png", "tree /no/such/folder/tree.json",
                          "tree /dev/full", "wait 3600.01", "wait 1e15", "wait 1e18", "frames 216001",
                          "frames 1000000000000000", "drag 0 0 1 1 1e300", "drag 0 0 1 1 3601"};
+    // clang-format on
     for (const char* line : bad) {
         SCOPED_TRACE(line);
         host.trace.clear();

@@ -93,9 +93,9 @@ TEST_F(TreeDump, SceneStackWithEveryFieldInOrder) {
 
     const Json& spriteJson = layerJson["children"][1];
     EXPECT_EQ(keys(spriteJson),
-              (std::vector<std::string>{"type", "class", "name", "tag", "z", "position", "anchor", "size", "scale",
-                                        "rotation", "opacity", "color", "visible", "running", "actions", "listeners",
-                                        "box", "image", "rect", "children"}));
+              (std::vector<std::string>{"type",    "class",     "name",     "tag",     "z",     "position", "anchor",
+                                        "size",    "scale",     "rotation", "opacity", "color", "visible",  "running",
+                                        "actions", "listeners", "box",      "image",   "rect",  "children"}));
     EXPECT_EQ(spriteJson["tag"].dump(), "7");
     EXPECT_EQ(spriteJson["z"].dump(), "2");
     EXPECT_EQ(spriteJson["position"].dump(), "[100,200]");

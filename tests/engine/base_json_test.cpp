@@ -6,14 +6,22 @@
 using eng::Json;
 
 TEST(Json, DumpsCompactlyWithShortNumbers) {
-    Json j = Json::object({{"b", true}, {"n", nullptr}, {"i", 1440}, {"h", 0.5}, {"f", 0.1f}, {"t", 17.8},
-                           {"s", "a\"b\\\n\x01"}, {"a", Json::array({1, "x"})}});
+    Json j = Json::object({{"b", true},
+                           {"n", nullptr},
+                           {"i", 1440},
+                           {"h", 0.5},
+                           {"f", 0.1f},
+                           {"t", 17.8},
+                           {"s", "a\"b\\\n\x01"},
+                           {"a", Json::array({1, "x"})}});
     EXPECT_EQ(j.dump(), R"({"b":true,"n":null,"i":1440,"h":0.5,"f":0.1,"t":17.8,"s":"a\"b\\\n\u0001","a":[1,"x"]})");
 }
 
 TEST(Json, RoundTripKeepsValuesAndFieldOrder) {
-    Json j = Json::object({{"zeta", -3.25}, {"alpha", Json::array({Json::object(), Json::array(), false})},
-                           {"text", "한글 \u00e9 \t"}, {"big", 123456789}});
+    Json j = Json::object({{"zeta", -3.25},
+                           {"alpha", Json::array({Json::object(), Json::array(), false})},
+                           {"text", "한글 \u00e9 \t"},
+                           {"big", 123456789}});
     auto parsed = Json::parse(j.dump());
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->dump(), j.dump());
@@ -32,10 +40,10 @@ TEST(Json, ParsesEscapesAndWhitespace) {
 }
 
 TEST(Json, RejectsMalformedText) {
-    const char* bad[] = {"",        "   ",     "{",          "[1,]",        "{\"a\":1,}",  "{\"a\" 1}", "{a:1}",
-                         "01",      "1.",      ".5",         "-",           "1e",          "+1",       "NaN",
-                         "1e999",   "tru",     "nul",        "\"abc",       "\"a\nb\"",    "\"\\x\"",  "\"\\ud800\"",
-                         "\"\\udc00\"", "\"\\u12\"", "[1] 2",  "{\"a\":1}}",  "'a'",        "[1 2]"};
+    const char* bad[] = {
+        "",         "   ",     "{",           "[1,]",        "{\"a\":1,}", "{\"a\" 1}", "{a:1}",      "01",  "1.",
+        ".5",       "-",       "1e",          "+1",          "NaN",        "1e999",     "tru",        "nul", "\"abc",
+        "\"a\nb\"", "\"\\x\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\u12\"",  "[1] 2",     "{\"a\":1}}", "'a'", "[1 2]"};
     for (const char* text : bad) EXPECT_FALSE(Json::parse(text)) << text;
     EXPECT_FALSE(Json::parse(std::string(100000, '[') + std::string(100000, ']')));
 }

@@ -12,8 +12,20 @@
 namespace {
 
 TEST(NumberText, PortableFormsMatchTheLibrary) {
-    std::vector<double> doubles = {0, -0.0, 1, -1, 0.1, 17.8, 1.0 / 3, 1e21, 1e-7, 123456789012345678.0,
-                                   2.5e-300, 1.7976931348623157e308, 60 * (1.0 / 60), 0.30000000000000004};
+    std::vector<double> doubles = {0,
+                                   -0.0,
+                                   1,
+                                   -1,
+                                   0.1,
+                                   17.8,
+                                   1.0 / 3,
+                                   1e21,
+                                   1e-7,
+                                   123456789012345678.0,
+                                   2.5e-300,
+                                   1.7976931348623157e308,
+                                   60 * (1.0 / 60),
+                                   0.30000000000000004};
     for (int i = 1; i <= 1200; ++i) doubles.push_back(i * (1.0 / 60));  // virtual times
     for (double v : doubles) {
         char buf[40];
@@ -31,8 +43,8 @@ TEST(NumberText, PortableFormsMatchTheLibrary) {
 }
 
 TEST(NumberText, PortableReadingAcceptsWhatFromCharsAccepts) {
-    const char* texts[] = {"0", "-0", "12", "-3.25", "1e5", "1E-5", "2.5e+3", ".5", "-.5", "1.", "17.8",
-                           "", "+1", " 1", "1 ", "0x10", "1e", "1e+", "--1", "-", ".", "1.2.3", "abc", "1-2"};
+    const char* texts[] = {"0",  "-0", "12", "-3.25", "1e5", "1E-5", "2.5e+3", ".5", "-.5", "1.",    "17.8", "",
+                           "+1", " 1", "1 ", "0x10",  "1e",  "1e+",  "--1",    "-",  ".",   "1.2.3", "abc",  "1-2"};
     for (const char* text : texts) {
         const std::string s(text);
         double expected = 0, got = 0;

@@ -22,7 +22,8 @@ TEST_F(DirectorTest, FirstSceneRunsAtOnceAndIsLogged) {
     EXPECT_TRUE(layer->isRunning());
     auto scenes = engine.events("scene");
     ASSERT_EQ(scenes.size(), 1u);
-    EXPECT_EQ(scenes[0].dump(), R"({"t":0,"kind":"scene","op":"run","to":"ProbeLayer","transition":"none","duration":0})");
+    EXPECT_EQ(scenes[0].dump(),
+              R"({"t":0,"kind":"scene","op":"run","to":"ProbeLayer","transition":"none","duration":0})");
 }
 
 TEST_F(DirectorTest, RemovalInsideOwnCallbackIsDeferredToTheEndOfTheTick) {
@@ -32,11 +33,13 @@ TEST_F(DirectorTest, RemovalInsideOwnCallbackIsDeferredToTheEndOfTheTick) {
     int calls = 0;
     bool aliveInside = false;
     // The schedule repeats for ever: destroying its node must take it away.
-    node->schedule([&](float) {
-        ++calls;
-        node->removeFromParent();
-        aliveInside = probes::destroyed == 0 && !node->isRunning() && node->parent() == nullptr;
-    }, 0, "leave");
+    node->schedule(
+        [&](float) {
+            ++calls;
+            node->removeFromParent();
+            aliveInside = probes::destroyed == 0 && !node->isRunning() && node->parent() == nullptr;
+        },
+        0, "leave");
     engine.frames(3);
     EXPECT_TRUE(aliveInside);
     EXPECT_EQ(calls, 1);
@@ -59,11 +62,13 @@ TEST_F(DirectorTest, TwoReplacesInOneTickKeepTheLast) {
     probes::ProbeLayer* first = nullptr;
     director.runWithScene(probes::sceneWith(&first));
     eng::Scene* last = nullptr;
-    first->scheduleOnce([&](float) {
-        director.replaceScene(probes::sceneWith<probes::ProbeLayer>());
-        last = probes::sceneWith<probes::OtherLayer>();
-        director.replaceScene(last);
-    }, 0, "go");
+    first->scheduleOnce(
+        [&](float) {
+            director.replaceScene(probes::sceneWith<probes::ProbeLayer>());
+            last = probes::sceneWith<probes::OtherLayer>();
+            director.replaceScene(last);
+        },
+        0, "go");
     engine.frames(1);
     EXPECT_EQ(director.runningScene(), last);
     EXPECT_EQ(director.sceneStack().size(), 1u);

@@ -93,17 +93,17 @@ void drawScene(eng::GraphicsDevice& device) {
     auto translucent = device.createTexture(gradient(16, false));
     ASSERT_NE(opaque, nullptr);
     ASSERT_NE(translucent, nullptr);
-    quad(device, opaque.get(), 0, 0, 16, 16);                          // copied: no blending needed
-    quad(device, opaque.get(), 8, 8, 24, 24, {255, 255, 255, 128});    // opaque texture, half faded: blends
-    quad(device, translucent.get(), 24, 0, 40, 16);                    // per-texel alpha
+    quad(device, opaque.get(), 0, 0, 16, 16);                            // copied: no blending needed
+    quad(device, opaque.get(), 8, 8, 24, 24, {255, 255, 255, 128});      // opaque texture, half faded: blends
+    quad(device, translucent.get(), 24, 0, 40, 16);                      // per-texel alpha
     quad(device, translucent.get(), 40, 0, 56, 16, {255, 128, 0, 255});  // tinted
-    quad(device, nullptr, 0, 32, 32, 48, {255, 255, 255, 255});        // full-opacity fill
-    quad(device, nullptr, 16, 40, 48, 56, {255, 0, 128, 100});         // translucent fill
+    quad(device, nullptr, 0, 32, 32, 48, {255, 255, 255, 255});          // full-opacity fill
+    quad(device, nullptr, 16, 40, 48, 56, {255, 0, 128, 100});           // translucent fill
     device.setBlend(eng::Blend::Additive);
-    quad(device, translucent.get(), 32, 24, 48, 40);                   // light added
+    quad(device, translucent.get(), 32, 24, 48, 40);  // light added
     device.setBlend(eng::Blend::Alpha);
     device.setClip(eng::Rect(48, 40, 8, 8));
-    quad(device, nullptr, 40, 32, 64, 64, {0, 255, 0, 255});           // clipped to 8 x 8
+    quad(device, nullptr, 40, 32, 64, 64, {0, 255, 0, 255});  // clipped to 8 x 8
     device.setClip(std::nullopt);
 }
 

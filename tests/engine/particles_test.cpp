@@ -111,13 +111,15 @@ TEST_F(ParticlesTest, AutoRemoveLeavesTheParentAfterTheLastParticleAndDiesAtTheE
     // Scheduled after the burst's own update, so it runs later in the same tick.
     int detachedAt = -1, frame = 0;
     size_t countWhenDetached = 99;
-    piece->schedule([&](float) {
-        ++frame;
-        if (detachedAt < 0 && burst->parent() == nullptr) {
-            detachedAt = frame;
-            countWhenDetached = burst->particleCount();  // still a live object in this tick
-        }
-    }, 0, "watch");
+    piece->schedule(
+        [&](float) {
+            ++frame;
+            if (detachedAt < 0 && burst->parent() == nullptr) {
+                detachedAt = frame;
+                countWhenDetached = burst->particleCount();  // still a live object in this tick
+            }
+        },
+        0, "watch");
     engine.frames(11);
     EXPECT_EQ(piece->childCount(), 1u);
     engine.frames(30);

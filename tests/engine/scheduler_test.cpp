@@ -50,15 +50,19 @@ TEST_F(SchedulerTest, RepeatDelayOnceAndEveryFrame) {
 
 TEST_F(SchedulerTest, CallbacksMayUnscheduleAndRescheduleThemselves) {
     int calls = 0;
-    node->schedule([&](float) {
-        ++calls;
-        node->unschedule("self");
-    }, 0, "self");
+    node->schedule(
+        [&](float) {
+            ++calls;
+            node->unschedule("self");
+        },
+        0, "self");
     // Rescheduling its own key from inside replaces the timing; the new entry starts next tick.
-    node->schedule([&](float) {
-        fired.push_back(eng::Director::instance().frameCount());
-        node->schedule(recorder(), 0.5f, "again");
-    }, 0.1f, 0, 0.1f, "again");
+    node->schedule(
+        [&](float) {
+            fired.push_back(eng::Director::instance().frameCount());
+            node->schedule(recorder(), 0.5f, "again");
+        },
+        0.1f, 0, 0.1f, "again");
     engine.frames(40);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(fired, (std::vector<unsigned long long>{6, 36}));

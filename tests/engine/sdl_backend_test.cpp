@@ -122,7 +122,8 @@ TEST(SoftwareGraphicsBeyondTheFrame, ClipsGeometryAndKeepsItsTextureInPlace) {
     halves.pixels.reserve(size_t(side) * side * 4);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            for (uint8_t c : {uint8_t(x < side / 2 ? 255 : 0), uint8_t(0), uint8_t(x < side / 2 ? 0 : 255), uint8_t(255)})
+            for (uint8_t c :
+                 {uint8_t(x < side / 2 ? 255 : 0), uint8_t(0), uint8_t(x < side / 2 ? 0 : 255), uint8_t(255)})
                 halves.pixels.push_back(c);
     auto texture = f.graphics.createTexture(halves);
     ASSERT_NE(texture, nullptr);
@@ -204,8 +205,8 @@ TEST_P(FrameDevices, ImagesOverTheBudgetOrCutShortAreRefused) {
         SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(image, nullptr, SDL_MapRGBA(image->format, 200, 100, 50, 255));
         const std::string path = (dir / name).string();
-        bool saved = name.ends_with(".png") ? IMG_SavePNG(image, path.c_str()) == 0
-                                            : IMG_SaveJPG(image, path.c_str(), 90) == 0;
+        bool saved =
+            name.ends_with(".png") ? IMG_SavePNG(image, path.c_str()) == 0 : IMG_SaveJPG(image, path.c_str(), 90) == 0;
         SDL_FreeSurface(image);
         return saved ? path : std::string();
     };
@@ -220,7 +221,8 @@ TEST_P(FrameDevices, ImagesOverTheBudgetOrCutShortAreRefused) {
     };
     // A PNG whose header claims 20000 x 20000: decoding it would take 1.6 GB.
     const std::string huge = (dir / "huge.png").string();
-    std::ofstream(huge, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29);
+    std::ofstream(huge, std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x06\0\0\0", 29);
     const struct {
         const char* what;
         std::string path;

@@ -138,14 +138,11 @@ TEST_F(HeadlessHost, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) 
         double elapsed;
         int steps;
     } passes[] = {
-        {0.025, 1},  // 0.0083 s left over
-        {0.010, 1},  // with the leftover, one more step
-        {0.005, 0},  // 0.0067 s waiting
-        {0.010, 1},
-        {1.000, 4},  // a stall: a few steps, the rest dropped
-        {0.016, 0},
-        {0.001, 1},
-        {0.012, 0},  // 0.0123 s waiting when the app leaves
+        {0.025, 1},                          // 0.0083 s left over
+        {0.010, 1},                          // with the leftover, one more step
+        {0.005, 0},                          // 0.0067 s waiting
+        {0.010, 1}, {1.000, 4},              // a stall: a few steps, the rest dropped
+        {0.016, 0}, {0.001, 1}, {0.012, 0},  // 0.0123 s waiting when the app leaves
     };
     int total = 0;
     for (const auto& p : passes) {
@@ -170,7 +167,8 @@ TEST_F(HeadlessHost, FramesTouchesAndLifecycleFollowTheVirtualClock) {
     EXPECT_EQ(app.layer->backKeys, 1);
 
     app.layer->touches.clear();
-    ASSERT_TRUE(host->run("background\nwait 1\ntap 100 200\ndown 540 960 2\nkey back\nforeground\nup 540 960 2\nframes 1"));
+    ASSERT_TRUE(
+        host->run("background\nwait 1\ntap 100 200\ndown 540 960 2\nkey back\nforeground\nup 540 960 2\nframes 1"));
     EXPECT_EQ(app.calls, (std::vector<std::string>{"surface", "launch", "background", "foreground"}));
     EXPECT_EQ(app.layer->frames, 5) << "no scene ticks in the background";
     EXPECT_DOUBLE_EQ(host->virtualTime(), 66 / 60.0) << "but the clock goes on";
@@ -185,8 +183,8 @@ TEST_F(HeadlessHost, ShotTreeAndSettingsFiles) {
     ASSERT_NO_FATAL_FAILURE(launch());
     eng::Settings::instance().setBool("sound", true);
     const fs::path shot = dir / "shot.png", tree = dir / "tree.json", settings = dir / "settings.json";
-    ASSERT_TRUE(host->run("frames 1\nshot " + shot.string() + "\ntree " + tree.string() + "\nsettings " +
-                          settings.string()))
+    ASSERT_TRUE(
+        host->run("frames 1\nshot " + shot.string() + "\ntree " + tree.string() + "\nsettings " + settings.string()))
         << host->error();
 
     SDL_Surface* image = IMG_Load(shot.c_str());

@@ -63,7 +63,8 @@ std::array<double, 4> texel(const Image& image, int x, int y) {
 void referenceDraw(Frame& frame, const Draw& draw) {
     int cx0 = 0, cy0 = 0, cx1 = frame.width, cy1 = frame.height;
     if (draw.clip) {
-        cx0 = std::max(0, int(std::ceil(draw.clip->minX() - 0.5))), cy0 = std::max(0, int(std::ceil(draw.clip->minY() - 0.5)));
+        cx0 = std::max(0, int(std::ceil(draw.clip->minX() - 0.5))),
+        cy0 = std::max(0, int(std::ceil(draw.clip->minY() - 0.5)));
         cx1 = std::min(frame.width, int(std::ceil(draw.clip->maxX() - 0.5)));
         cy1 = std::min(frame.height, int(std::ceil(draw.clip->maxY() - 0.5)));
     }
@@ -79,7 +80,9 @@ void referenceDraw(Frame& frame, const Draw& draw) {
         const Mapping tt = through(v, v[0]->v * h, v[1]->v * h, v[2]->v * h);
         Mapping colour[4];
         for (int c = 0; c < 4; ++c) {
-            auto channel = [c](const Vertex* x) { return double(c == 0 ? x->r : c == 1 ? x->g : c == 2 ? x->b : x->a); };
+            auto channel = [c](const Vertex* x) {
+                return double(c == 0 ? x->r : c == 1 ? x->g : c == 2 ? x->b : x->a);
+            };
             colour[c] = through(v, channel(v[0]), channel(v[1]), channel(v[2]));
         }
         const bool unit = std::fabs(s.dx - 1) < 1e-5 && std::fabs(s.dy) < 1e-5 && std::fabs(tt.dx) < 1e-5 &&
@@ -139,9 +142,11 @@ Comparison compare(int width, int height, const std::vector<Draw>& draws) {
     eng::SoftwareGraphics device(width, height);
     const Color4B background{30, 60, 90, 255};
     device.clear(background);
-    Frame reference{width, height, std::vector<double>(size_t(width) * height * 4), std::vector<bool>(size_t(width) * height)};
+    Frame reference{width, height, std::vector<double>(size_t(width) * height * 4),
+                    std::vector<bool>(size_t(width) * height)};
     for (size_t i = 0; i < reference.pixels.size(); i += 4)
-        reference.pixels[i] = 30, reference.pixels[i + 1] = 60, reference.pixels[i + 2] = 90, reference.pixels[i + 3] = 255;
+        reference.pixels[i] = 30, reference.pixels[i + 1] = 60, reference.pixels[i + 2] = 90,
+        reference.pixels[i + 3] = 255;
     std::vector<std::shared_ptr<eng::Texture>> textures;
     for (const Draw& draw : draws) {
         textures.push_back(draw.texture ? device.createTexture(*draw.texture) : nullptr);
@@ -204,8 +209,12 @@ Draw quad(const Image* texture, const eng::Affine& m, Color4B c, Blend blend = B
 
 eng::Affine turned(double degrees, double sx, double sy, double tx, double ty) {
     const double a = degrees * M_PI / 180;
-    return {float(std::cos(a) * sx), float(std::sin(a) * sx), float(-std::sin(a) * sy), float(std::cos(a) * sy),
-            float(tx), float(ty)};
+    return {float(std::cos(a) * sx),
+            float(std::sin(a) * sx),
+            float(-std::sin(a) * sy),
+            float(std::cos(a) * sy),
+            float(tx),
+            float(ty)};
 }
 
 TEST(SpanRasterizer, MatchesThePlainReferenceOnEveryKindOfDraw) {
@@ -226,16 +235,20 @@ TEST(SpanRasterizer, MatchesThePlainReferenceOnEveryKindOfDraw) {
     const std::vector<Case> cases = {
         {"turned picture, unequal scales", {quad(&art, turned(30, 1.5, 2.25, 50, 5), {255, 255, 255, 255})}},
         {"mirrored and tinted", {quad(&art, turned(200, -1.3, 0.8, 90, 70), {255, 128, 64, 180})}},
-        {"unit-scale copies", {quad(&solid, {1, 0, 0, -1, 10.3f, 40.7f}, {255, 255, 255, 255}),
-                               quad(&art, {1, 0, 0, -1, 50.6f, 90.2f}, {255, 255, 255, 255}),
-                               quad(&solid, {1, 0, 0, -1, 70.0f, 30.0f}, {90, 255, 255, 100})}},
-        {"magnified glow, additive", {quad(&spark, {6.5f, 0, 0, -6.5f, 20.2f, 80.1f}, {255, 120, 40, 90}, Blend::Additive),
-                                      quad(&spark, {5, 0, 0, -5, 40.0f, 70.0f}, {255, 255, 255, 255}, Blend::Additive)}},
+        {"unit-scale copies",
+         {quad(&solid, {1, 0, 0, -1, 10.3f, 40.7f}, {255, 255, 255, 255}),
+          quad(&art, {1, 0, 0, -1, 50.6f, 90.2f}, {255, 255, 255, 255}),
+          quad(&solid, {1, 0, 0, -1, 70.0f, 30.0f}, {90, 255, 255, 100})}},
+        {"magnified glow, additive",
+         {quad(&spark, {6.5f, 0, 0, -6.5f, 20.2f, 80.1f}, {255, 120, 40, 90}, Blend::Additive),
+          quad(&spark, {5, 0, 0, -5, 40.0f, 70.0f}, {255, 255, 255, 255}, Blend::Additive)}},
         {"magnified, unturned, tinted", {quad(&art, {2.7f, 0, 0, -1.9f, 5.3f, 95.2f}, {200, 255, 120, 220})}},
-        {"minified, turned glow, additive", {quad(&art, turned(75, 0.4, 0.6, 50, 50), {255, 255, 255, 255}, Blend::Additive)}},
+        {"minified, turned glow, additive",
+         {quad(&art, turned(75, 0.4, 0.6, 50, 50), {255, 255, 255, 255}, Blend::Additive)}},
         {"clipped, reaching far past the frame", {clipped}},
-        {"fills", {quad(nullptr, {60, 0, 0, -50, -5.0f, 45.0f}, {10, 200, 30, 255}),
-                   quad(nullptr, turned(20, 50, 30, 40, 20), {250, 250, 250, 100}), split, shaded}},
+        {"fills",
+         {quad(nullptr, {60, 0, 0, -50, -5.0f, 45.0f}, {10, 200, 30, 255}),
+          quad(nullptr, turned(20, 50, 30, 40, 20), {250, 250, 250, 100}), split, shaded}},
     };
     for (const Case& c : cases) {
         const Comparison result = compare(120, 100, c.draws);
@@ -262,9 +275,11 @@ TEST(SpanRasterizer, TheRendererTrimsTransparentMarginsWithoutChangingThePicture
     renderer.endFrame();
     const Image trimmed = device.readFrame();
 
-    Frame reference{width, height, std::vector<double>(size_t(width) * height * 4), std::vector<bool>(size_t(width) * height)};
+    Frame reference{width, height, std::vector<double>(size_t(width) * height * 4),
+                    std::vector<bool>(size_t(width) * height)};
     for (size_t i = 0; i < reference.pixels.size(); i += 4)
-        reference.pixels[i] = 30, reference.pixels[i + 1] = 60, reference.pixels[i + 2] = 90, reference.pixels[i + 3] = 255;
+        reference.pixels[i] = 30, reference.pixels[i + 1] = 60, reference.pixels[i + 2] = 90,
+        reference.pixels[i + 3] = 255;
     referenceDraw(reference, quad(&art, designToPixels * world, {255, 255, 255, 230}));
     int worst = 0, drawn = 0;
     for (size_t i = 0; i < trimmed.pixels.size(); ++i) {

@@ -166,12 +166,12 @@ TEST_F(SettingsStore, UnusableFolderIsRefused) {
 
 // Checks that run in a child process (it may block, or drop its privileges) and report through the
 // exit status; a failed check prints what it saw.
-#define CHILD_CHECK(condition)                                  \
-    do {                                                        \
-        if (!(condition)) {                                     \
-            std::fprintf(stderr, "failed: %s\n", #condition);   \
-            std::_Exit(1);                                      \
-        }                                                       \
+#define CHILD_CHECK(condition)                                \
+    do {                                                      \
+        if (!(condition)) {                                   \
+            std::fprintf(stderr, "failed: %s\n", #condition); \
+            std::_Exit(1);                                    \
+        }                                                     \
     } while (0)
 
 // A named pipe where a file should be is neither waited on nor read: the store goes on from the
@@ -180,10 +180,8 @@ TEST_F(SettingsStore, NamedPipeIsNotWaitedOn) {
     const std::string good = "{\"kor\": true}";
     auto openWithPipes = [this, &good](bool backupToo) {
         alarm(10);  // a regression blocks in open(); the alarm ends the child instead
-        if (backupToo)
-            CHILD_CHECK(mkfifo(path(Settings::kBackupName).c_str(), 0644) == 0);
-        else
-            write(Settings::kBackupName, good);
+        if (backupToo) CHILD_CHECK(mkfifo(path(Settings::kBackupName).c_str(), 0644) == 0);
+        else write(Settings::kBackupName, good);
         CHILD_CHECK(mkfifo(path(Settings::kFileName).c_str(), 0644) == 0);
         Settings& s = Settings::instance();
         CHILD_CHECK(s.open(dir));
@@ -309,9 +307,9 @@ TEST_F(SettingsStore, WritesAndFlushesAreRecordedInTheEventLog) {
             if (key != "t" && key != "kind") rest.set(key, value);
         seen.push_back(rest.dump());
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{R"({"op":"set","key":"sound","value":true})",
-                                              R"({"op":"set","key":"puzzleSceneIdx","value":3})",
-                                              R"({"op":"flush"})"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{R"({"op":"set","key":"sound","value":true})",
+                                        R"({"op":"set","key":"puzzleSceneIdx","value":3})", R"({"op":"flush"})"}));
     EXPECT_TRUE(fs::is_empty(dir)) << "in memory, nothing is written";
 }
 

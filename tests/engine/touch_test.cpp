@@ -51,8 +51,8 @@ TEST_F(TouchTest, TopMostIsAskedFirstAndSwallowingStopsTheTouch) {
     touch(TouchPhase::Began, {50, 50});
     touch(TouchPhase::Moved, {60, 60});
     touch(TouchPhase::Ended, {60, 60});
-    EXPECT_EQ(log, (Log{"began elsewhere", "began b", "began a", "began under", "moved b 0", "moved a 0", "moved under 0",
-                        "ended b 0", "ended a 0", "ended under 0"}));
+    EXPECT_EQ(log, (Log{"began elsewhere", "began b", "began a", "began under", "moved b 0", "moved a 0",
+                        "moved under 0", "ended b 0", "ended a 0", "ended under 0"}));
 
     log.clear();
     box(scene, "lid", {0, 0}, 3, true);

@@ -34,10 +34,10 @@ struct ButtonStage : uitest::Stage {
     void run(const std::vector<std::pair<Step, Vec2>>& steps) {
         for (auto [step, at] : steps) {
             switch (step) {
-            case Step::Down: down(at); break;
-            case Step::Move: move(at); break;
-            case Step::Up: up(at); break;
-            case Step::Cancel: cancel(at); break;
+                case Step::Down: down(at); break;
+                case Step::Move: move(at); break;
+                case Step::Up: up(at); break;
+                case Step::Cancel: cancel(at); break;
             }
         }
     }
@@ -55,8 +55,11 @@ TEST_F(UiButtonTest, ReportsTheEventKindsOfATouch) {
     } cases[] = {
         {"released inside", {{Step::Down, inside}, {Step::Up, inside}}, "B E"},
         {"edges count as inside", {{Step::Down, edge}, {Step::Up, edge}}, "B E"},
-        {"dragged off and released outside", {{Step::Down, inside}, {Step::Move, outside}, {Step::Up, outside}}, "B M C"},
-        {"dragged off and back", {{Step::Down, inside}, {Step::Move, outside}, {Step::Move, inside}, {Step::Up, inside}},
+        {"dragged off and released outside",
+         {{Step::Down, inside}, {Step::Move, outside}, {Step::Up, outside}},
+         "B M C"},
+        {"dragged off and back",
+         {{Step::Down, inside}, {Step::Move, outside}, {Step::Move, inside}, {Step::Up, inside}},
          "B M M E"},
         {"cancelled by the system", {{Step::Down, inside}, {Step::Cancel, inside}}, "B C"},
         {"begun outside", {{Step::Down, outside}, {Step::Move, inside}, {Step::Up, inside}}, ""},

@@ -36,7 +36,7 @@ TEST(UiScrollView, PercentJumpsPlaceTheInnerArea) {
         {D::Vertical, {1080, 1000}, {1080, 3000}, -10, {0, -2000}, 0},
         {D::Vertical, {1080, 1000}, {1080, 3000}, 150, {0, 0}, 100},
         {D::Vertical, {1080, 1000}, {1080, 400}, 100, {0, 0}, 0},  // smaller: grows to the view
-        {D::Horizontal, {700, 195}, {1440, 195}, 0, {0, 0}, 0},      // the left end shows
+        {D::Horizontal, {700, 195}, {1440, 195}, 0, {0, 0}, 0},    // the left end shows
         {D::Horizontal, {700, 195}, {1440, 195}, 100, {-740, 0}, 100},
         {D::Horizontal, {700, 195}, {1440, 195}, 50, {-370, 0}, 50},
     };

@@ -53,25 +53,20 @@ std::filesystem::path GameTest::assetsWithout(const std::vector<std::string>& fi
     fs::create_directories(root);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(built)) {
         const fs::path relative = fs::relative(entry.path(), built);
-        if (entry.is_directory())
-            fs::create_directories(root / relative);
+        if (entry.is_directory()) fs::create_directories(root / relative);
         else if (std::find(files.begin(), files.end(), relative.generic_string()) == files.end())
             fs::create_symlink(entry.path(), root / relative);
     }
     return root;
 }
 
-void GameTest::run(const std::string& commands) {
-    ASSERT_TRUE(host->run(commands)) << host->error();
-}
+void GameTest::run(const std::string& commands) { ASSERT_TRUE(host->run(commands)) << host->error(); }
 
 void GameTest::runUntil(double seconds) {
     while (host->virtualTime() + 1e-9 < seconds) ASSERT_TRUE(host->runFrame());
 }
 
-eng::Json GameTest::tree() const {
-    return host->tree();
-}
+eng::Json GameTest::tree() const { return host->tree(); }
 
 eng::Json GameTest::screen() const {
     const eng::Json t = tree();
@@ -113,9 +108,7 @@ std::vector<std::string> GameTest::logs() const {
     return out;
 }
 
-void GameTest::clearEvents() {
-    eng::EventLog::instance().clearCaptured();
-}
+void GameTest::clearEvents() { eng::EventLog::instance().clearCaptured(); }
 
 const eng::Json* GameTest::find(const eng::Json& root, const NodeTest& test) {
     if (test(root)) return &root;
@@ -159,13 +152,9 @@ std::string point(const char* command, eng::Vec2 at) {
 }
 }  // namespace
 
-void GameTest::press(eng::Vec2 at) {
-    run(point("down", at));
-}
+void GameTest::press(eng::Vec2 at) { run(point("down", at)); }
 
-void GameTest::release(eng::Vec2 at) {
-    run(point("up", at));
-}
+void GameTest::release(eng::Vec2 at) { run(point("up", at)); }
 
 void GameTest::tap(eng::Vec2 at) {
     press(at);

@@ -35,9 +35,11 @@ TEST_P(IntroFirstStart, StoresTheDefaultsWithOneFlushBeforeAnythingElse) {
 
     std::vector<std::string> writes;
     for (const eng::Json& event : events("settings"))
-        writes.push_back(event["op"].asString() == "flush" ? "flush" : event["key"].asString() + "=" + event["value"].dump());
-    EXPECT_EQ(writes, (std::vector<std::string>{"firstStart=true", std::string("kor=") + (GetParam().kor ? "true" : "false"),
-                                                "sound=true", "flush"}));
+        writes.push_back(event["op"].asString() == "flush" ? "flush"
+                                                           : event["key"].asString() + "=" + event["value"].dump());
+    EXPECT_EQ(writes,
+              (std::vector<std::string>{"firstStart=true", std::string("kor=") + (GetParam().kor ? "true" : "false"),
+                                        "sound=true", "flush"}));
     // The defaults come before the preload, which comes before any picture is loaded.
     const std::vector<eng::Json>& all = eng::EventLog::instance().captured();
     auto firstOf = [&](const char* kind) {

@@ -46,7 +46,8 @@ protected:
     std::vector<std::string> settingsWrites(double since) const {
         std::vector<std::string> out;
         for (const eng::Json& event : events("settings", since))
-            out.push_back(event["op"].asString() == "flush" ? "flush" : event["key"].asString() + "=" + event["value"].dump());
+            out.push_back(event["op"].asString() == "flush" ? "flush"
+                                                            : event["key"].asString() + "=" + event["value"].dump());
         return out;
     }
 
@@ -102,7 +103,8 @@ TEST_P(OptionsShown, ButtonsAndDescriptionShowTheStoredSettings) {
     const eng::Json desc = onScreen(isDescription);
     const std::string& words = desc["text"].asString();
     EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), c.stored.kor ? 5 : 4);
-    EXPECT_EQ(vec(desc["position"]), c.stored.kor ? eng::Vec2(W / 2 - 10, H / 2 - 60) : eng::Vec2(W / 2 + 5, H / 2 - 50));
+    EXPECT_EQ(vec(desc["position"]),
+              c.stored.kor ? eng::Vec2(W / 2 - 10, H / 2 - 60) : eng::Vec2(W / 2 + 5, H / 2 - 50));
     EXPECT_EQ(desc["z"].asNumber(), 1);
     EXPECT_EQ(desc["textColor"].dump(), "[0,0,0,255]");
 }

@@ -13,7 +13,9 @@ namespace {
 class Chooser : public PictureTest {
 protected:
     const eng::Json* byTag(const eng::Json& layer, int tag) {
-        return find(layer, [tag](const eng::Json& n) { return n["type"].asString() == "Button" && n["tag"].asNumber() == tag; });
+        return find(layer, [tag](const eng::Json& n) {
+            return n["type"].asString() == "Button" && n["tag"].asNumber() == tag;
+        });
     }
     const eng::Json& modeButton(const eng::Json& layer) { return *find(layer, image("puzzle/modeBtn.png")); }
 
@@ -120,7 +122,8 @@ TEST_P(Pick, StoresThePictureAndSlidesItsBoardInFromItsColumnsSide) {
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[1]["op"].asString(), "flush");
     EXPECT_EQ(audio(before), std::vector<std::string>{"effect sound/door.mp3"});
-    EXPECT_EQ(sceneChanges(before), std::vector<std::string>{std::string("replace PuzzleScene ") + c.transition + " 0.5"});
+    EXPECT_EQ(sceneChanges(before),
+              std::vector<std::string>{std::string("replace PuzzleScene ") + c.transition + " 0.5"});
     run("wait 0.6");
     const eng::Json layer = screen();
     EXPECT_NE(find(layer, image("puzzle/" + std::to_string(c.picture) + ".png")), nullptr);
@@ -141,7 +144,9 @@ TEST_F(Chooser, ATouchThatScrollsTheListOpensNothingEvenEndingOnItsPicture) {
     run("down " + point(at) + "\nframes 1");
     for (int step = 1; step <= 10; ++step) moveFinger(at + eng::Vec2(0, 30.0f * step));
     const eng::Json moved = screen();
-    EXPECT_GT((*find(moved, [](const eng::Json& n) { return n["type"].asString() == "ScrollView"; }))["scrollPercent"].asNumber(), 0);
+    EXPECT_GT((*find(moved, [](const eng::Json& n) { return n["type"].asString() == "ScrollView"; }))["scrollPercent"]
+                  .asNumber(),
+              0);
     for (int step = 9; step >= 0; --step) moveFinger(at + eng::Vec2(0, 30.0f * step));
     run("up " + point(at) + "\nframes 1\nwait 1");
     EXPECT_TRUE(sceneChanges(before).empty());
@@ -153,7 +158,8 @@ TEST_F(Chooser, TheModeButtonCyclesTheDifficultyStoringEachStepForTheNextPuzzle)
     openChooser();
     const eng::Json layer = screen();
     const eng::Vec2 at = centre(modeButton(layer));
-    for (const auto& [title, stored] : {std::pair{"Mode:\nNormal", 1}, {"Mode:\nHard", 2}, {"Mode:\nEasy", 0}, {"Mode:\nNormal", 1}}) {
+    for (const auto& [title, stored] :
+         {std::pair{"Mode:\nNormal", 1}, {"Mode:\nHard", 2}, {"Mode:\nEasy", 0}, {"Mode:\nNormal", 1}}) {
         const double before = now();
         tap(at);
         const eng::Json after = screen();

@@ -68,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{2, true, "뼈", 4}, EndCase{3, false, "Joint", 5}, EndCase{3, true, "관절", 5},
                       EndCase{4, false, "Joint", 6}, EndCase{4, true, "관절", 6}, EndCase{5, false, "Power", 7},
                       EndCase{5, true, "파워", 7}, EndCase{6, false, "Heart", 8}, EndCase{6, true, "심장", 8},
-                      EndCase{7, false, "Equipment", 9}, EndCase{7, true, "기계장치", 9}, EndCase{8, false, "Muscle", 10},
-                      EndCase{8, true, "근육", 10}, EndCase{9, false, "Brain", 11}, EndCase{9, true, "머리&컴퓨터", 11},
-                      EndCase{10, false, "Brain", 12}, EndCase{10, true, "머리&뇌", 12},
-                      EndCase{11, false, "Complete!", 0}, EndCase{11, true, "완성!", 0},
-                      EndCase{12, false, "Complete!", 0}, EndCase{12, true, "완성!", 0},
+                      EndCase{7, false, "Equipment", 9}, EndCase{7, true, "기계장치", 9},
+                      EndCase{8, false, "Muscle", 10}, EndCase{8, true, "근육", 10}, EndCase{9, false, "Brain", 11},
+                      EndCase{9, true, "머리&컴퓨터", 11}, EndCase{10, false, "Brain", 12},
+                      EndCase{10, true, "머리&뇌", 12}, EndCase{11, false, "Complete!", 0},
+                      EndCase{11, true, "완성!", 0}, EndCase{12, false, "Complete!", 0}, EndCase{12, true, "완성!", 0},
                       EndCase{13, false, "Monster is coming", 14}, EndCase{13, true, "괴물이 나타났어요!", 14},
                       EndCase{14, false, "Monster vs Robot", 15}, EndCase{14, true, "괴물 vs 로봇", 15},
                       EndCase{15, false, "Robot Friends", 0}, EndCase{15, true, "로봇 친구들", 0},
@@ -177,7 +177,8 @@ TEST_P(LeftArrow, ReturnsToTheChooserFromTheSideOfThePicturesColumn) {
     solve();  // the arrow keeps working after completion
     const double before = now();
     tap({120, 1800});
-    EXPECT_EQ(sceneChanges(before), std::vector<std::string>{std::string("replace PuzzlePickScene ") + c.transition + " 0.5"});
+    EXPECT_EQ(sceneChanges(before),
+              std::vector<std::string>{std::string("replace PuzzlePickScene ") + c.transition + " 0.5"});
     EXPECT_EQ(cues(audio(before), "effect sound/door.mp3"), 1);
 }
 

@@ -30,7 +30,8 @@ void expectSameBox(const eng::Json& a, const eng::Json& b) {
 
 TEST_P(DamagedMask, CoversThePictureAndEachPieceExactly) {
     const std::filesystem::path assets = assetsWithout({"puzzle/mask.png"});
-    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, GetParam().width, GetParam().height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* mask =
+        SDL_CreateRGBSurfaceWithFormat(0, GetParam().width, GetParam().height, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(mask, nullptr);
     SDL_FillRect(mask, nullptr, SDL_MapRGBA(mask->format, 255, 255, 255, 255));
     ASSERT_EQ(IMG_SavePNG(mask, (assets / "puzzle/mask.png").c_str()), 0);
@@ -56,7 +57,8 @@ TEST_P(DamagedMask, CoversThePictureAndEachPieceExactly) {
     host->renderFrame();  // the oversized overlay crashed the renderer
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, DamagedMask, ::testing::Values(MaskSize{2000, 2000}, MaskSize{1080, 1920}, MaskSize{7, 3}));
+INSTANTIATE_TEST_SUITE_P(Sizes, DamagedMask,
+                         ::testing::Values(MaskSize{2000, 2000}, MaskSize{1080, 1920}, MaskSize{7, 3}));
 
 class DamagedFont : public PictureTest, public ::testing::WithParamInterface<const char*> {
 protected:

@@ -67,7 +67,8 @@ eng::Vec2 PictureTest::grabPoint(int i) const {
     bool after = false;
     for (const eng::Node* child : puzzle()->children()) {
         if (child == piece(i)) after = true;
-        else if (after && eng::Director::instance().touches().countFor(child) > 0) above.push_back(child->boundingBox());
+        else if (after && eng::Director::instance().touches().countFor(child) > 0)
+            above.push_back(child->boundingBox());
     }
     // The centre first, then rings of points farther out.
     const eng::Rect box = piece(i)->boundingBox();

@@ -50,7 +50,8 @@ TEST_P(Grid, CutsThePictureIntoItsGridInReadingOrder) {
         EXPECT_EQ(static_cast<const eng::Label*>(p->childByName("hintLabel"))->text(), number);
         EXPECT_EQ(static_cast<const eng::Label*>(cell->childByName("hintLabel"))->text(), number);
         // The cell covers exactly the piece's rectangle of the board.
-        const eng::Rect box = cell->worldTransform().apply(eng::Rect(0, 0, cell->contentSize().width, cell->contentSize().height));
+        const eng::Rect box =
+            cell->worldTransform().apply(eng::Rect(0, 0, cell->contentSize().width, cell->contentSize().height));
         const eng::Vec2 centre = home(i);
         EXPECT_NEAR(box.midX(), centre.x, 1e-3);
         EXPECT_NEAR(box.midY(), centre.y, 1e-3);
@@ -59,18 +60,18 @@ TEST_P(Grid, CutsThePictureIntoItsGridInReadingOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PicturesAndDifficulties, Grid,
-    ::testing::Values(GridCase{1, 0, 1, 3, 3}, GridCase{6, 1, 6, 4, 4}, GridCase{12, 2, 12, 5, 5},
-                      GridCase{9, 7, 9, 4, 4}, GridCase{13, 2, 13, 8, 5}, GridCase{14, 0, 14, 3, 2},
-                      GridCase{15, 1, 15, 5, 3}, GridCase{13, -1, 13, 5, 3},
-                      // A stored picture no chooser writes is the first picture, grid included.
-                      GridCase{0, 2, 1, 5, 5}, GridCase{16, 1, 1, 4, 4}, GridCase{-4, 0, 1, 3, 3}),
-    [](const ::testing::TestParamInfo<GridCase>& info) {
-        const GridCase& c = info.param;
-        auto text = [](int v) { return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v); };
-        return "stored" + text(c.stored) + "difficulty" + text(c.difficulty);
-    });
+INSTANTIATE_TEST_SUITE_P(PicturesAndDifficulties, Grid,
+                         ::testing::Values(GridCase{1, 0, 1, 3, 3}, GridCase{6, 1, 6, 4, 4}, GridCase{12, 2, 12, 5, 5},
+                                           GridCase{9, 7, 9, 4, 4}, GridCase{13, 2, 13, 8, 5},
+                                           GridCase{14, 0, 14, 3, 2}, GridCase{15, 1, 15, 5, 3},
+                                           GridCase{13, -1, 13, 5, 3},
+                                           // A stored picture no chooser writes is the first picture, grid included.
+                                           GridCase{0, 2, 1, 5, 5}, GridCase{16, 1, 1, 4, 4}, GridCase{-4, 0, 1, 3, 3}),
+                         [](const ::testing::TestParamInfo<GridCase>& info) {
+                             const GridCase& c = info.param;
+                             auto text = [](int v) { return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v); };
+                             return "stored" + text(c.stored) + "difficulty" + text(c.difficulty);
+                         });
 
 TEST_F(PictureTest, BuildsTheBoardItsLayersAndThePiecesParts) {
     openPuzzle(3, 0);
@@ -172,7 +173,8 @@ TEST_P(Start, PiecesStartAboveTheBoardOrLowBesideTheHintByTheirIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Start,
-                         ::testing::Values(StartCase{"phone", {1080, 1920}, 1080}, StartCase{"tablet", {1536, 2048}, 1440}),
+                         ::testing::Values(StartCase{"phone", {1080, 1920}, 1080},
+                                           StartCase{"tablet", {1536, 2048}, 1440}),
                          [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
 
 TEST_F(PictureTest, EveryPieceIsAWindowOnThePicturesOneTexture) {

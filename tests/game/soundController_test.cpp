@@ -54,6 +54,7 @@ struct Cue {
 };
 
 const std::vector<Cue>& gatedCues() {
+    // clang-format off
     static const std::vector<Cue> cues = {
         {"splashSound", [](soundController& s) { s.splashSound(); },
          {"stopMusic", "effect sound/start_k.mp3"}, {"stopMusic", "effect sound/start_e.mp3"}},
@@ -93,6 +94,7 @@ const std::vector<Cue>& gatedCues() {
         {"letsrock", [](soundController& s) { s.letsrock(); },
          {"effect sound/rock_and_roll_k.mp3"}, {"effect sound/rock_and_roll_e.mp3"}},
     };
+    // clang-format on
     return cues;
 }
 
@@ -123,7 +125,8 @@ TEST_F(SoundCues, StopPauseAndResumeActWithSoundOff) {
     audio.backgroundSoundStop();
     audio.backgroundSoundPause();
     audio.backgroundSoundResume();
-    EXPECT_EQ(played(), (std::vector<std::string>{"stopEffects", "stopClips", "stopMusic", "pauseMusic", "resumeMusic"}));
+    EXPECT_EQ(played(),
+              (std::vector<std::string>{"stopEffects", "stopClips", "stopMusic", "pauseMusic", "resumeMusic"}));
 }
 
 TEST_F(SoundCues, PraiseDrawsEveryFileOfItsLanguageAndNoOther) {
@@ -164,12 +167,12 @@ TEST_F(SoundCues, InitAudioSetsTheVolumeThenPreloadsTheCatalogueInOrder) {
     };
     add("preloadEffect", {"op1_k.mp3", "op2_k.mp3", "op3_k.mp3", "op1_e.mp3", "op2_e.mp3", "op3_e.mp3"});
     add("preloadMusic", {"game_back.mp3", "back2.mp3"});
-    add("preloadEffect", {"wrong.mp3", "p1_n_k.mp3", "p2_n_k.mp3", "p3_n_k.mp3", "p4_n_k.mp3", "p5_n_k.mp3",
-                          "p6_n_k.mp3", "p1_n_e.mp3", "p2_n_e.mp3", "p3_n_e.mp3", "p4_n_e.mp3", "p6_n_e.mp3",
-                          "door.mp3", "tada.mp3", "latch_click.mp3", "correct_e1.mp3", "correct_e2.mp3",
-                          "correct_e3.mp3", "correct_e4.mp3", "correct_e5.mp3", "correct_e6.mp3",
-                          "correct_k1.mp3", "correct_k2.mp3", "correct_k3.mp3", "start_k.mp3", "start_e.mp3",
-                          "ending_nar_e.mp3"});
+    add("preloadEffect",
+        {"wrong.mp3",      "p1_n_k.mp3",     "p2_n_k.mp3",      "p3_n_k.mp3",     "p4_n_k.mp3",     "p5_n_k.mp3",
+         "p6_n_k.mp3",     "p1_n_e.mp3",     "p2_n_e.mp3",      "p3_n_e.mp3",     "p4_n_e.mp3",     "p6_n_e.mp3",
+         "door.mp3",       "tada.mp3",       "latch_click.mp3", "correct_e1.mp3", "correct_e2.mp3", "correct_e3.mp3",
+         "correct_e4.mp3", "correct_e5.mp3", "correct_e6.mp3",  "correct_k1.mp3", "correct_k2.mp3", "correct_k3.mp3",
+         "start_k.mp3",    "start_e.mp3",    "ending_nar_e.mp3"});
     add("preloadMusic", {"ending.mp3"});
     add("preloadClip", {"meteor.mp3", "ending_nar_k.ogg", "p5_n_e.ogg"});
     std::vector<std::string> calls = played();

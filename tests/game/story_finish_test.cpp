@@ -11,7 +11,8 @@ class Ending : public StoryTest {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(open(&finish::createScene)); }
     eng::Json picture(int tag) const {
-        return node([tag](const eng::Json& n) { return n["type"].asString() == "Sprite" && n["tag"].asNumber() == tag; });
+        return node(
+            [tag](const eng::Json& n) { return n["type"].asString() == "Sprite" && n["tag"].asNumber() == tag; });
     }
     eng::Json goHome() const { return node(image("finish/goHome.png")); }
 };
@@ -39,7 +40,8 @@ TEST_F(Ending, PansTheFirstPictureWithMusicFromThreeSecondsThenShowsTheButton) {
     run("tap 540 960");
     runUntil(entered + 8);
     const double frameOfPan = 3.1416 / 2 * (width - 1080) / 10 / 60;  // the sine ease's top speed
-    EXPECT_NEAR(picture(1)["position"][0].asNumber(), (1080 - width) / 2, 1.2 * frameOfPan) << "halfway, within a frame";
+    EXPECT_NEAR(picture(1)["position"][0].asNumber(), (1080 - width) / 2, 1.2 * frameOfPan)
+        << "halfway, within a frame";
     runUntil(entered + 13.05);
     EXPECT_NEAR(picture(1)["position"][0].asNumber(), 1080 - width, 0.5) << "its right edge on the screen's";
     runUntil(entered + 14.9);

@@ -37,9 +37,7 @@ std::string StoryTest::point(eng::Vec2 p) {
     return out.str();
 }
 
-void StoryTest::openDoor() {
-    run("tap 540 960\nwait 1.1");
-}
+void StoryTest::openDoor() { run("tap 540 960\nwait 1.1"); }
 
 void StoryTest::place(const puzzle& piece) {
     run("drag " + point(piece.start()) + " " + point(piece.getPartnerPuzzle()->position()) + "\nframes 1");
@@ -50,9 +48,7 @@ void StoryTest::placeAll() {
     for (auto it = all.rbegin(); it != all.rend(); ++it) place(**it);
 }
 
-int StoryTest::placed() const {
-    return gameController::getInstance()->getPuzzleCount();
-}
+int StoryTest::placed() const { return gameController::getInstance()->getPuzzleCount(); }
 
 std::vector<std::string> StoryTest::hostCalls(double since) const {
     std::vector<std::string> out;

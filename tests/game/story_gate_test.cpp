@@ -19,7 +19,8 @@ protected:
     std::vector<double> doorCues() const {
         std::vector<double> out;
         for (const eng::Json& e : events("audio"))
-            if (e["op"].asString() == "effect" && e["file"].asString() == "sound/door.mp3") out.push_back(e["t"].asNumber() - entered);
+            if (e["op"].asString() == "effect" && e["file"].asString() == "sound/door.mp3")
+                out.push_back(e["t"].asNumber() - entered);
         return out;
     }
 };

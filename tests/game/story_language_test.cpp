@@ -25,7 +25,8 @@ protected:
         ASSERT_EQ(screenClass(), "option");
     }
     void tapButton(int tag) {
-        const eng::Json b = node([tag](const eng::Json& n) { return n["type"].asString() == "Button" && n["tag"].asNumber() == tag; });
+        const eng::Json b =
+            node([tag](const eng::Json& n) { return n["type"].asString() == "Button" && n["tag"].asNumber() == tag; });
         ASSERT_FALSE(b.isNull());
         run("tap " + point(centre(b)) + "\nframes 1");
     }

@@ -54,15 +54,16 @@ protected:
             if (!chance(0.15)) return;
             const eng::Vec2 at = somewhere(false);
             touch(eng::TouchPhase::Began, finger, at);
-            if (chance(0.3))
-                touch(eng::TouchPhase::Ended, finger, at);  // a tap
-            else
-                fingers[finger] = at;
+            if (chance(0.3)) touch(eng::TouchPhase::Ended, finger, at);  // a tap
+            else fingers[finger] = at;
         } else if (chance(0.05)) {
             touch(chance(0.2) ? eng::TouchPhase::Cancelled : eng::TouchPhase::Ended, finger, down->second);
             fingers.erase(down);
         } else if (chance(0.5)) {
-            const eng::Vec2 at = chance(0.3) ? somewhere(true) : down->second + eng::Vec2(std::uniform_real_distribution<float>(-40, 40)(random), std::uniform_real_distribution<float>(-40, 40)(random));
+            const eng::Vec2 at = chance(0.3)
+                                     ? somewhere(true)
+                                     : down->second + eng::Vec2(std::uniform_real_distribution<float>(-40, 40)(random),
+                                                                std::uniform_real_distribution<float>(-40, 40)(random));
             touch(eng::TouchPhase::Moved, finger, at);
             down->second = at;
         }

@@ -24,10 +24,8 @@ protected:
     std::vector<std::string> effects(double since) const {
         std::vector<std::string> out;
         for (const std::string& line : audio(since)) {
-            if (line.rfind("effect sound/correct_e", 0) == 0)
-                out.push_back("praise");
-            else if (line.rfind("effect ", 0) == 0)
-                out.push_back(line);
+            if (line.rfind("effect sound/correct_e", 0) == 0) out.push_back("praise");
+            else if (line.rfind("effect ", 0) == 0) out.push_back(line);
         }
         return out;
     }
@@ -35,17 +33,15 @@ protected:
 
 struct Drop {
     const char* where;
-    float fx, fy;  // the finger's end point, in halves of the target's width and height from its centre
+    float fx, fy;   // the finger's end point, in halves of the target's width and height from its centre
     float outside;  // design units beyond that point, away from the centre
     bool snaps;
 };
 
 TEST_F(Part, TheFingersLocationInTheTargetRectangleEdgesIncludedDecides) {
     const Drop drops[] = {
-        {"centre", 0, 0, 0, true},
-        {"right edge", 1, 0, 0, true},
-        {"top-left corner", -1, 1, 0, true},
-        {"just right of the rectangle", 1, 0, 1, false},
+        {"centre", 0, 0, 0, true},           {"right edge", 1, 0, 0, true},
+        {"top-left corner", -1, 1, 0, true}, {"just right of the rectangle", 1, 0, 1, false},
         {"just below it", 0, -1, 1, false},
     };
     int expected = 0;
@@ -75,7 +71,8 @@ TEST_F(Part, TheFingersLocationInTheTargetRectangleEdgesIncludedDecides) {
 
         const double released = mark();
         run("up " + point(end) + "\nframes 1");
-        EXPECT_EQ(effects(released), d.snaps ? std::vector<std::string>{} : std::vector<std::string>{"effect sound/wrong.mp3"});
+        EXPECT_EQ(effects(released),
+                  d.snaps ? std::vector<std::string>{} : std::vector<std::string>{"effect sound/wrong.mp3"});
         const eng::Json rest = nodeAt(piece(i).getImageName(), d.snaps ? t : piece(i).start());
         ASSERT_FALSE(rest.isNull()) << (d.snaps ? "lifting the finger changes nothing" : "back at its start at once");
         EXPECT_EQ(rest["z"].asNumber(), 3);
@@ -88,7 +85,8 @@ TEST_F(Part, TheFingersLocationInTheTargetRectangleEdgesIncludedDecides) {
     run("wait 0.2");
     const eng::Json straight = nodeAt(piece(0).getImageName(), targetOf(0));
     EXPECT_EQ(straight["rotation"].asNumber(), 0) << "a placed part straightens";
-    const eng::Json* stars = find(straight, [](const eng::Json& n) { return n["type"].asString() == "ParticleSystem"; });
+    const eng::Json* stars =
+        find(straight, [](const eng::Json& n) { return n["type"].asString() == "ParticleSystem"; });
     ASSERT_NE(stars, nullptr);
     EXPECT_EQ((*stars)["image"].asString(), "star.png");
     EXPECT_EQ((*stars)["z"].asNumber(), -1);

@@ -114,12 +114,14 @@ TEST_P(OnScreen, TheStageStaysCentredAndItsPartsFollowTheFinger) {
     ASSERT_NO_FATAL_FAILURE(open(&thirdPuzzle::createScene, {c.frame}));
     const float cx = c.W / 2;
     EXPECT_FALSE(nodeAt("p3/robot.png", eng::Vec2(cx, 960) + outlineOffset).isNull()) << "the outline";
-    const eng::Json bar = node([](const eng::Json& n) { return n["type"].asString() == "Layout" && n["z"].asNumber() == 1; });
+    const eng::Json bar =
+        node([](const eng::Json& n) { return n["type"].asString() == "Layout" && n["z"].asNumber() == 1; });
     EXPECT_EQ(vec(bar["position"]), eng::Vec2(cx, 1920 - 205));
     ASSERT_EQ(pieces().size(), 3u);
     const partPlace& first = stageTableOf(3).variants[0][0];
     ASSERT_FALSE(first.start.fromCentre);
-    EXPECT_EQ(pieces()[0]->start(), eng::Vec2(cx, 0) + first.start.offset) << "absolute heights keep their distance from the bottom";
+    EXPECT_EQ(pieces()[0]->start(), eng::Vec2(cx, 0) + first.start.offset)
+        << "absolute heights keep their distance from the bottom";
     EXPECT_EQ(pieces()[0]->getPartnerPuzzle()->position(), eng::Vec2(cx, 960) + first.at);
     openDoor();
     placeAll();
@@ -141,7 +143,8 @@ TEST_F(Stages, StageTwoDrawsWhichArmAndHandPartsAreAlreadyInPlace) {
     // set has them the other way round.
     std::vector<Part> loose[2], fixedInPlace[2];
     for (int v = 0; v < 2; ++v) {
-        for (const partPlace& p : stageTableOf(2).variants[v]) (p.fixed ? fixedInPlace : loose)[v].push_back({p.image, onPhone(p.at)});
+        for (const partPlace& p : stageTableOf(2).variants[v])
+            (p.fixed ? fixedInPlace : loose)[v].push_back({p.image, onPhone(p.at)});
         ASSERT_EQ(fixedInPlace[v].size(), 2u);
         ASSERT_EQ(loose[v].size(), 6u);
     }
@@ -225,22 +228,21 @@ TEST_F(Stages, AFreshInstallationShowsOneInterstitialInStagesOneToFiveAtTheFifth
         openDoor();
         if (next == 2) dismissTutorial();
         if (next == 4) {
-            const eng::Json right = node([](const eng::Json& b) {
-                return b["type"].asString() == "Button" && b["tag"].asNumber() == 11;
-            });
+            const eng::Json right =
+                node([](const eng::Json& b) { return b["type"].asString() == "Button" && b["tag"].asNumber() == 11; });
             run("tap " + point(centre(right)) + "\nwait 1.1");
         }
         const eng::Json button = node([next](const eng::Json& b) {
-            return b["type"].asString() == "Button" && b["tag"].asNumber() == next && b["image"].asString().find("menu_") != std::string::npos;
+            return b["type"].asString() == "Button" && b["tag"].asNumber() == next &&
+                   b["image"].asString().find("menu_") != std::string::npos;
         });
         ASSERT_FALSE(button.isNull());
         run("tap " + point(centre(button)) + "\nwait 0.6");
     }
     ASSERT_EQ(screenClass(), "fifthPuzzle");
-    EXPECT_EQ(hostCalls(), (std::vector<std::string>{
-                               "requestSceneEventFirebase 1", "requestSceneEventFirebase 2",
-                               "requestSceneEventFirebase 3", "requestSceneEventFirebase 4", "showInterstitial",
-                               "requestSceneEventFirebase 5"}));
+    EXPECT_EQ(hostCalls(), (std::vector<std::string>{"requestSceneEventFirebase 1", "requestSceneEventFirebase 2",
+                                                     "requestSceneEventFirebase 3", "requestSceneEventFirebase 4",
+                                                     "showInterstitial", "requestSceneEventFirebase 5"}));
     EXPECT_EQ(eng::Settings::instance().getInt("gameCount"), 6);
 }
 

@@ -63,8 +63,8 @@ protected:
 
 TEST_F(JavaBridgeWithVm, CallsReachTheHostClassWithTheirArgument) {
     JavaMethodInfo info;
-    ASSERT_TRUE(JavaBridge::getStaticMethodInfo(info, "org/brasslo/HostActivity", "requestSceneEventFirebase", "(I)V",
-                                                {4}));
+    ASSERT_TRUE(
+        JavaBridge::getStaticMethodInfo(info, "org/brasslo/HostActivity", "requestSceneEventFirebase", "(I)V", {4}));
     ASSERT_NE(info.env, nullptr);
     info.env->CallStaticVoidMethod(info.classID, info.methodID, jint(4));
     info.env->DeleteLocalRef(info.classID);

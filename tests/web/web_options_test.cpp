@@ -20,8 +20,8 @@ TEST(WebOptions, GoodValuesAreTakenAsTheDesktopFlagsTakeThem) {
 }
 
 TEST(WebOptions, BadValuesAreReportedAndLeftAtTheirDefaults) {
-    const char* bad[] = {"lang=fr", "lang=", "device=huge", "device=0x100", "device=99999x10", "device=10x",
-                         "seed=-1", "seed=12abc", "seed=", "events=yes", "colour=red", "lang"};
+    const char* bad[] = {"lang=fr", "lang=",      "device=huge", "device=0x100", "device=99999x10", "device=10x",
+                         "seed=-1", "seed=12abc", "seed=",       "events=yes",   "colour=red",      "lang"};
     for (const char* query : bad) {
         WebOptions o = parseQuery(query);
         ASSERT_EQ(o.problems.size(), 1u) << query;
@@ -46,7 +46,8 @@ TEST(WebOptions, TheFrameFollowsTheViewportsShape) {
     };
     for (const auto& c : cases) EXPECT_EQ(chooseFrame(std::nullopt, c.w, c.h, c.ratio), c.frame) << c.w << "x" << c.h;
     EXPECT_EQ(chooseFrame(eng::Size(1080, 2160), 1280, 720, 1), eng::Size(1080, 2160)) << "a fixed device wins";
-    EXPECT_EQ(chooseFrame(std::nullopt, 5000, 9000, 2), eng::Size(4551, 8192)) << "shrunk to the largest frame, same shape";
+    EXPECT_EQ(chooseFrame(std::nullopt, 5000, 9000, 2), eng::Size(4551, 8192))
+        << "shrunk to the largest frame, same shape";
 }
 
 TEST(WebOptions, TheBrowsersLanguageTagNamesTheDeviceLanguage) {

@@ -27,17 +27,12 @@ bool clearException(JNIEnv* env) {
 
 }  // namespace
 
-void JavaBridge::setJavaVM(JavaVM* vm) {
-    g_vm = vm;
-}
+void JavaBridge::setJavaVM(JavaVM* vm) { g_vm = vm; }
 
-JavaVM* JavaBridge::javaVM() {
-    return g_vm;
-}
+JavaVM* JavaBridge::javaVM() { return g_vm; }
 
-bool JavaBridge::getStaticMethodInfo(JavaMethodInfo& info, const std::string& className,
-                                     const std::string& methodName, const std::string& signature,
-                                     const std::vector<double>& args) {
+bool JavaBridge::getStaticMethodInfo(JavaMethodInfo& info, const std::string& className, const std::string& methodName,
+                                     const std::string& signature, const std::vector<double>& args) {
     info = {};
     const std::string what = className + "." + methodName + signature;
     auto finish = [&](bool found) {

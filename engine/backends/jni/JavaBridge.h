@@ -26,9 +26,8 @@ public:
     // deletes the local class reference after the call. On failure clears the pending Java exception
     // and logs. `args` are the arguments the caller is about to pass, recorded in the event log.
     // The calling thread is attached to the VM when it is not yet.
-    static bool getStaticMethodInfo(JavaMethodInfo& info, const std::string& className,
-                                    const std::string& methodName, const std::string& signature,
-                                    const std::vector<double>& args = {});
+    static bool getStaticMethodInfo(JavaMethodInfo& info, const std::string& className, const std::string& methodName,
+                                    const std::string& signature, const std::vector<double>& args = {});
 };
 
 }  // namespace eng

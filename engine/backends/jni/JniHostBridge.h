@@ -9,8 +9,8 @@ namespace eng {
 
 class JniHostBridge : public HostBridge {
 public:
-    bool callStaticVoidMethod(const std::string& className, const std::string& methodName,
-                              const std::string& signature, std::initializer_list<int> args) override;
+    bool callStaticVoidMethod(const std::string& className, const std::string& methodName, const std::string& signature,
+                              std::initializer_list<int> args) override;
 };
 
 }  // namespace eng

@@ -23,8 +23,6 @@ SDL_RWops* openAsset(const std::string& path) {
     return SDL_RWFromFile(path.c_str(), "rb");
 }
 
-void setAssetOpener(AssetOpener replacement) {
-    opener() = std::move(replacement);
-}
+void setAssetOpener(AssetOpener replacement) { opener() = std::move(replacement); }
 
 }  // namespace eng

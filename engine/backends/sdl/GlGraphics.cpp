@@ -12,52 +12,51 @@
 #include <cstddef>
 #include <cstring>
 
-
 namespace eng {
 
 // The OpenGL ES 2 calls the device makes.
-#define ENG_GL_CALLS(X)                                                                                      \
-    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                             \
-    X(PFNGLATTACHSHADERPROC, AttachShader)                                                               \
-    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                                                   \
-    X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                   \
-    X(PFNGLBINDTEXTUREPROC, BindTexture)                                                                 \
-    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                                     \
-    X(PFNGLBUFFERDATAPROC, BufferData)                                                                   \
-    X(PFNGLCLEARPROC, Clear)                                                                             \
-    X(PFNGLCLEARCOLORPROC, ClearColor)                                                                   \
-    X(PFNGLCOMPILESHADERPROC, CompileShader)                                                             \
-    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                                             \
-    X(PFNGLCREATESHADERPROC, CreateShader)                                                               \
-    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                             \
-    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                             \
-    X(PFNGLDELETESHADERPROC, DeleteShader)                                                               \
-    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                                           \
-    X(PFNGLDISABLEPROC, Disable)                                                                         \
-    X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                               \
-    X(PFNGLENABLEPROC, Enable)                                                                           \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                         \
-    X(PFNGLFINISHPROC, Finish)                                                                           \
-    X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                   \
-    X(PFNGLGENTEXTURESPROC, GenTextures)                                                                 \
-    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                 \
-    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                     \
-    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                               \
-    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                                       \
-    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                                                 \
-    X(PFNGLGETSTRINGPROC, GetString)                                                                     \
-    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                   \
-    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                                 \
-    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                                 \
-    X(PFNGLREADPIXELSPROC, ReadPixels)                                                                   \
-    X(PFNGLSCISSORPROC, Scissor)                                                                         \
-    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                               \
-    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                                   \
-    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                             \
-    X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                     \
-    X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                     \
-    X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                   \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                 \
+#define ENG_GL_CALLS(X)                                          \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                     \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                       \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)           \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)             \
+    X(PFNGLBUFFERDATAPROC, BufferData)                           \
+    X(PFNGLCLEARPROC, Clear)                                     \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                           \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                     \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                     \
+    X(PFNGLCREATESHADERPROC, CreateShader)                       \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                     \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                       \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                   \
+    X(PFNGLDISABLEPROC, Disable)                                 \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                       \
+    X(PFNGLENABLEPROC, Enable)                                   \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
+    X(PFNGLFINISHPROC, Finish)                                   \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                           \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                         \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                         \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)             \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                       \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)               \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                         \
+    X(PFNGLGETSTRINGPROC, GetString)                             \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)           \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                         \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                         \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                           \
+    X(PFNGLSCISSORPROC, Scissor)                                 \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                       \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                           \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                             \
+    X(PFNGLUNIFORM4FPROC, Uniform4f)                             \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                           \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
     X(PFNGLVIEWPORTPROC, Viewport)
 
 struct GlApi {
@@ -67,8 +66,8 @@ struct GlApi {
     // False when the context lacks a call.
     bool load() {
         bool all = true;
-#define ENG_GL_LOAD(type, name)                                                        \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                 \
+#define ENG_GL_LOAD(type, name)                                       \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name)); \
     all = all && name;
         ENG_GL_CALLS(ENG_GL_LOAD)
 #undef ENG_GL_LOAD
@@ -289,7 +288,11 @@ SDL_Rect GlGraphics::frameRectInWindow() const {
 
 Affine GlGraphics::frameToOutput() const {
     SDL_Rect r = frameRectInWindow();
-    return {static_cast<float>(r.w) / frameWidth_, 0, 0, static_cast<float>(r.h) / frameHeight_, static_cast<float>(r.x),
+    return {static_cast<float>(r.w) / frameWidth_,
+            0,
+            0,
+            static_cast<float>(r.h) / frameHeight_,
+            static_cast<float>(r.x),
             static_cast<float>(r.y)};
 }
 
@@ -321,10 +324,10 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
                               int indexCount) {
     if (!ok_ || vertexCount <= 0 || indexCount <= 0) return;
     const auto* glTexture = static_cast<const GlTexture*>(texture);
-    const bool white = std::all_of(vertices, vertices + vertexCount, [](const Vertex& v) {
-        return (v.r & v.g & v.b & v.a) == 255;
-    });
-    const bool fullAlpha = white || std::all_of(vertices, vertices + vertexCount, [](const Vertex& v) { return v.a == 255; });
+    const bool white =
+        std::all_of(vertices, vertices + vertexCount, [](const Vertex& v) { return (v.r & v.g & v.b & v.a) == 255; });
+    const bool fullAlpha =
+        white || std::all_of(vertices, vertices + vertexCount, [](const Vertex& v) { return v.a == 255; });
     Command next{glTexture ? glTexture->id() : white_,
                  glTexture ? glTexture->serial() : 0,
                  blend_,
@@ -386,8 +389,8 @@ void GlGraphics::drawCommands() {
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                   GL_STREAM_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)),
-                  indices_.data(), GL_STREAM_DRAW);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)), indices_.data(),
+                  GL_STREAM_DRAW);
     // State is set only where it changes from one command to the next.
     std::optional<Command> last;
     for (const Command& c : commands_) {
@@ -415,7 +418,8 @@ void GlGraphics::drawCommands() {
             if (c.clip) gl.Enable(GL_SCISSOR_TEST);
             else gl.Disable(GL_SCISSOR_TEST);
         }
-        if (c.clip && (!last || !Command::sameClip(last->clip, c.clip))) gl.Scissor(c.clip->x, c.clip->y, c.clip->w, c.clip->h);
+        if (c.clip && (!last || !Command::sameClip(last->clip, c.clip)))
+            gl.Scissor(c.clip->x, c.clip->y, c.clip->w, c.clip->h);
         gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_SHORT,
                         reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
         ++lastDrawCalls_;
@@ -425,8 +429,7 @@ void GlGraphics::drawCommands() {
 
 bool GlGraphics::sameAsShown() const {
     return shownValid_ && width_ == shownWidth_ && height_ == shownHeight_ && clearColor_ == shownClear_ &&
-           commands_ == shownCommands_ && vertices_.size() == shownVertices_.size() &&
-           indices_ == shownIndices_ &&
+           commands_ == shownCommands_ && vertices_.size() == shownVertices_.size() && indices_ == shownIndices_ &&
            std::memcmp(vertices_.data(), shownVertices_.data(), vertices_.size() * sizeof(Vertex)) == 0;
 }
 

@@ -54,9 +54,7 @@ std::string findSystemFont(const std::string& assetsDir) {
 
 Host::Host(HostOptions options) : options_(std::move(options)) {}
 
-Host::~Host() {
-    shutdown();
-}
+Host::~Host() { shutdown(); }
 
 bool Host::fail(const std::string& why) {
     shutdown();
@@ -68,7 +66,8 @@ bool Host::start() {
     if (started_) return fail("the host is already started");
     const int w = static_cast<int>(options_.frameSize.width), h = static_cast<int>(options_.frameSize.height);
     if (w <= 0 || h <= 0) return fail("the frame size must be positive");
-    if (!isDirectory(options_.assetsDir)) return fail("the assets folder \"" + options_.assetsDir + "\" is not a folder");
+    if (!isDirectory(options_.assetsDir))
+        return fail("the assets folder \"" + options_.assetsDir + "\" is not a folder");
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -89,8 +88,7 @@ bool Host::start() {
     services.hostBridge = options_.hostBridge;
     services.frameSize = options_.frameSize;
     services.assetRoot = options_.assetsDir;
-    services.systemFontPath =
-        options_.systemFont.empty() ? findSystemFont(options_.assetsDir) : options_.systemFont;
+    services.systemFontPath = options_.systemFont.empty() ? findSystemFont(options_.assetsDir) : options_.systemFont;
     engine_ = std::make_unique<Engine>(services);
     seedRandom(options_.seed);
 
@@ -99,8 +97,7 @@ bool Host::start() {
     events.setClock([this] { return virtualTime(); });
     if (!options_.eventsFile.empty() && !events.open(options_.eventsFile))
         return fail("cannot write the event log \"" + options_.eventsFile + "\"");
-    if (options_.dataDir.empty())
-        engine_->settings().openInMemory();
+    if (options_.dataDir.empty()) engine_->settings().openInMemory();
     else if (!engine_->settings().open(options_.dataDir))
         return fail("the data folder \"" + options_.dataDir + "\" cannot be used");
     started_ = true;
@@ -125,7 +122,8 @@ bool Host::openVideo() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    window_ = SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags | SDL_WINDOW_OPENGL);
+    window_ =
+        SDL_CreateWindow("Brasslo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags | SDL_WINDOW_OPENGL);
     std::string why;
     if (!window_) {
         why = SDL_GetError();
@@ -142,8 +140,8 @@ bool Host::openVideo() {
         // No OpenGL ES 2: SDL's renderer if there is a hardware one, else our own software frames.
         if (gl) why = gl->error();
         gl.reset();
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1,
-                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        sdlRenderer_ = SDL_CreateRenderer(
+            window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
         SDL_RendererInfo info{};
         if (sdlRenderer_ && SDL_GetRendererInfo(sdlRenderer_, &info) == 0) {
             auto hardware = std::make_unique<SdlGraphics>(sdlRenderer_, w, h, true);
@@ -222,13 +220,9 @@ int Host::runScript(const std::string& path) {
     return 0;
 }
 
-Json Host::tree() const {
-    return dumpTree(virtualTime());
-}
+Json Host::tree() const { return dumpTree(virtualTime()); }
 
-Json Host::settings() const {
-    return dumpSettings();
-}
+Json Host::settings() const { return dumpSettings(); }
 
 void Host::step() {
     ++frames_;
@@ -372,9 +366,7 @@ int Host::fingerId(SDL_FingerID finger) {
 
 void Host::handleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            quit_ = true;
-            break;
+        case SDL_QUIT: quit_ = true; break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
@@ -384,7 +376,8 @@ void Host::handleEvent(const SDL_Event& event) {
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-            touch(TouchPhase::Moved, 0, windowToFrame(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            touch(TouchPhase::Moved, 0,
+                  windowToFrame(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -393,7 +386,7 @@ void Host::handleEvent(const SDL_Event& event) {
             SDL_GetWindowSize(window_, &ww, &wh);
             Vec2 at = windowToFrame(event.tfinger.x * ww, event.tfinger.y * wh);
             int id = fingerId(event.tfinger.fingerId);
-            TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::Began
+            TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::Began
                                : event.type == SDL_FINGERUP ? TouchPhase::Ended
                                                             : TouchPhase::Moved;
             touch(phase, id, at);
@@ -409,8 +402,7 @@ void Host::handleEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 graphics_->invalidate();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -39,10 +39,10 @@ struct HostOptions {
     std::string assetsDir;  // the asset tree (must exist)
     uint64_t seed = 0;
     bool headless = true;
-    std::string eventsFile;      // empty: no event log file
-    bool captureEvents = false;  // keep events in memory (EventLog::captured())
-    float windowScale = 1;       // windowed: window size / frame size, shrunk further to fit the screen
-    std::string systemFont;      // TrueType file behind system font names; empty: found on the system
+    std::string eventsFile;            // empty: no event log file
+    bool captureEvents = false;        // keep events in memory (EventLog::captured())
+    float windowScale = 1;             // windowed: window size / frame size, shrunk further to fit the screen
+    std::string systemFont;            // TrueType file behind system font names; empty: found on the system
     HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
 };
 

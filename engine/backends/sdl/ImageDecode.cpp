@@ -17,9 +17,7 @@ struct PixelSize {
     int width, height;
 };
 
-bool readBytes(SDL_RWops* rw, uint8_t* out, size_t count) {
-    return SDL_RWread(rw, out, 1, count) == count;
-}
+bool readBytes(SDL_RWops* rw, uint8_t* out, size_t count) { return SDL_RWread(rw, out, 1, count) == count; }
 
 int bigEndian(const uint8_t* p, int bytes) {
     int value = 0;
@@ -36,7 +34,8 @@ std::optional<PixelSize> pngSize(SDL_RWops* rw) {
     // Stored as 31-bit values; anything larger reads as huge.
     const uint32_t w = static_cast<uint32_t>(head[16]) << 24 | bigEndian(head + 17, 3);
     const uint32_t h = static_cast<uint32_t>(head[20]) << 24 | bigEndian(head + 21, 3);
-    return PixelSize{static_cast<int>(std::min<uint32_t>(w, INT32_MAX)), static_cast<int>(std::min<uint32_t>(h, INT32_MAX))};
+    return PixelSize{static_cast<int>(std::min<uint32_t>(w, INT32_MAX)),
+                     static_cast<int>(std::min<uint32_t>(h, INT32_MAX))};
 }
 
 // Walks the JPEG markers to the first frame header, which holds the size.

@@ -40,8 +40,8 @@ private:
         size_t frames = 0;
         size_t position = 0;
         bool loop = false;
-        float gain = 0;    // the fade's current level, 0..1
-        float target = 1;  // where the fade is heading
+        float gain = 0;        // the fade's current level, 0..1
+        float target = 1;      // where the fade is heading
         bool leaving = false;  // dropped once silent (stopped or replaced)
     };
     void mixVoice(Voice& voice, int16_t* out, size_t frames);

@@ -34,9 +34,7 @@ Mix_Chunk* chunkOf(const std::shared_ptr<Sound>& sound) {
     return s ? s->chunk() : nullptr;
 }
 
-int mixVolume(float volume) {
-    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
+int mixVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 bool openMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -145,8 +143,6 @@ void SdlAudio::setMusicVolume(float volume) {
     if (open_) music_->setVolume(volume);
 }
 
-bool SdlAudio::isMusicPlaying() const {
-    return open_ && music_->playing();
-}
+bool SdlAudio::isMusicPlaying() const { return open_ && music_->playing(); }
 
 }  // namespace eng

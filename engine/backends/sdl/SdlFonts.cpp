@@ -16,10 +16,8 @@ namespace {
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines(1);
     for (char c : text) {
-        if (c == '\n')
-            lines.emplace_back();
-        else
-            lines.back() += c;
+        if (c == '\n') lines.emplace_back();
+        else lines.back() += c;
     }
     return lines;
 }
@@ -72,10 +70,8 @@ TTF_Font* SdlFonts::font(const std::string& path, int size, int outline) {
     if (it != fonts_.end()) return it->second;
     SDL_RWops* stream = openAsset(path);
     TTF_Font* font = stream ? TTF_OpenFontRW(stream, 1, size) : nullptr;
-    if (!font)
-        logOnce("font:" + path, "fonts: cannot open \"" + path + "\"");
-    else if (outline > 0)
-        TTF_SetFontOutline(font, outline);
+    if (!font) logOnce("font:" + path, "fonts: cannot open \"" + path + "\"");
+    else if (outline > 0) TTF_SetFontOutline(font, outline);
     fonts_[key] = font;
     return font;
 }
@@ -109,7 +105,9 @@ Image SdlFonts::render(const std::string& text, const TextStyle& style, TextAlig
     image.pixels.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
-        int x = align == TextAlign::Left ? 0 : align == TextAlign::Center ? (width - line.width) / 2 : width - line.width;
+        int x = align == TextAlign::Left     ? 0
+                : align == TextAlign::Center ? (width - line.width) / 2
+                                             : width - line.width;
         int y = static_cast<int>(i) * lineHeight;
         if (line.stroke) compositeOver(image, line.stroke, x, y);
         if (line.fill) compositeOver(image, line.fill, x + outline, y + outline);

@@ -13,14 +13,10 @@ namespace eng {
 SdlTexture::SdlTexture(SDL_Texture* texture, int width, int height, std::string name)
     : Texture(width, height, std::move(name)), texture_(texture) {}
 
-SdlTexture::~SdlTexture() {
-    SDL_DestroyTexture(texture_);
-}
+SdlTexture::~SdlTexture() { SDL_DestroyTexture(texture_); }
 
 SdlGraphics::SdlGraphics(SDL_Renderer* renderer, int frameWidth, int frameHeight, bool toWindow)
-    : renderer_(renderer),
-      width_(frameWidth),
-      height_(frameHeight) {
+    : renderer_(renderer), width_(frameWidth), height_(frameHeight) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (toWindow) {
         target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
@@ -36,14 +32,12 @@ SdlGraphics::~SdlGraphics() {
     }
 }
 
-std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name,
-                                                  std::string& why) {
+std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const std::string& name, std::string& why) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
-    return decodeTexture(path, std::min(info.max_texture_width, info.max_texture_height), why,
-                         [&](const uint8_t* rgba, int pitch, int w, int h) {
-                             return createTexture(rgba, pitch, w, h, name);
-                         });
+    return decodeTexture(
+        path, std::min(info.max_texture_width, info.max_texture_height), why,
+        [&](const uint8_t* rgba, int pitch, int w, int h) { return createTexture(rgba, pitch, w, h, name); });
 }
 
 std::shared_ptr<Texture> SdlGraphics::createTexture(const Image& image) {
@@ -55,7 +49,8 @@ std::shared_ptr<Texture> SdlGraphics::createTexture(const Image& image) {
 
 std::shared_ptr<Texture> SdlGraphics::createTexture(const void* rgba, int pitch, int width, int height,
                                                     const std::string& name) {
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) return nullptr;
     SDL_UpdateTexture(texture, nullptr, rgba, pitch);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -74,8 +69,8 @@ void SdlGraphics::clear(Color4B c) {
     SDL_RenderClear(renderer_);
 }
 
-void SdlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
-                               const int* indices, int indexCount) {
+void SdlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                               int indexCount) {
     if (vertexCount <= 0 || indexCount <= 0) return;
     useFrameTarget();
     SDL_Texture* sdlTexture = texture ? static_cast<const SdlTexture*>(texture)->sdl() : nullptr;

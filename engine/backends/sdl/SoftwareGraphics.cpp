@@ -54,8 +54,8 @@ void SoftwareGraphics::clear(Color4B c) {
     counts_.copied = frame_.size();
 }
 
-void SoftwareGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
-                                    const int* indices, int indexCount) {
+void SoftwareGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                    int indexCount) {
     const PixelBuffer frame{frame_.data(), width_, height_};
     if (!texture) {
         rasterize(frame, clip_, nullptr, blend_, vertices, vertexCount, indices, indexCount, counts_);
@@ -109,7 +109,9 @@ Image SoftwareGraphics::readFrame() {
     for (uint32_t p : frame_) {
         const uint32_t a = p >> 24;
         // Back to straight colour (the frame is normally opaque, where this changes nothing).
-        const auto channel = [a](uint32_t c) { return static_cast<uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a)); };
+        const auto channel = [a](uint32_t c) {
+            return static_cast<uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a));
+        };
         *out++ = channel((p >> 16) & 0xff);
         *out++ = channel((p >> 8) & 0xff);
         *out++ = channel(p & 0xff);

@@ -384,7 +384,8 @@ void drawTextured(const Drawing& d, const Point* p, int n, const Vertex* const* 
             int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
             const int64_t t0 = fixed(t.at(x0 + 0.5, y + 0.5) - 0.5);
             const int64_t ty = t0 >> 16;
-            const int64_t row0 = std::clamp<int64_t>(ty, 0, tex.height - 1), row1 = std::clamp<int64_t>(ty + 1, 0, tex.height - 1);
+            const int64_t row0 = std::clamp<int64_t>(ty, 0, tex.height - 1),
+                          row1 = std::clamp<int64_t>(ty + 1, 0, tex.height - 1);
             if (tex.ink) {
                 // Only the pixels whose texels reach a visible column of the two rows are drawn: the
                 // rest would add nothing.
@@ -465,9 +466,9 @@ bool sameColour(const Vertex& a, const Vertex& b) { return a.r == b.r && a.g == 
 // a, b, c, d a parallelogram in position and texture coordinates, all of one colour: one polygon.
 bool isFlatQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
     const auto close = [](float x, float y, float tolerance) { return std::fabs(x - y) <= tolerance; };
-    return sameColour(a, b) && sameColour(a, c) && sameColour(a, d) &&
-           close(a.x + c.x - b.x, d.x, 1e-3f) && close(a.y + c.y - b.y, d.y, 1e-3f) &&
-           close(a.u + c.u - b.u, d.u, 1e-6f) && close(a.v + c.v - b.v, d.v, 1e-6f);
+    return sameColour(a, b) && sameColour(a, c) && sameColour(a, d) && close(a.x + c.x - b.x, d.x, 1e-3f) &&
+           close(a.y + c.y - b.y, d.y, 1e-3f) && close(a.u + c.u - b.u, d.u, 1e-6f) &&
+           close(a.v + c.v - b.v, d.v, 1e-6f);
 }
 
 void drawPolygon(const Drawing& d, const Vertex* const* v, int n) {
@@ -490,8 +491,8 @@ uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return static_cast<uint32_t>(a) << 24 | div255(r * a) << 16 | div255(g * a) << 8 | div255(b * a);
 }
 
-void rasterize(const PixelBuffer& frame, PixelBox clip, const TexelSource* texture, Blend blend,
-               const Vertex* vertices, int vertexCount, const int* indices, int indexCount, FillCounts& counts) {
+void rasterize(const PixelBuffer& frame, PixelBox clip, const TexelSource* texture, Blend blend, const Vertex* vertices,
+               int vertexCount, const int* indices, int indexCount, FillCounts& counts) {
     if (texture && (!texture->pixels || texture->width <= 0 || texture->height <= 0)) return;
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     const Drawing drawing{frame, clip, texture, blend == Blend::Additive, counts};

@@ -45,8 +45,8 @@ struct PixelBox {
 
 // Draws the triangles of `indices` (three per triangle) into `frame` within `clip` (already inside the
 // frame); `texture` null: untextured.
-void rasterize(const PixelBuffer& frame, PixelBox clip, const TexelSource* texture, Blend blend,
-               const Vertex* vertices, int vertexCount, const int* indices, int indexCount, FillCounts& counts);
+void rasterize(const PixelBuffer& frame, PixelBox clip, const TexelSource* texture, Blend blend, const Vertex* vertices,
+               int vertexCount, const int* indices, int indexCount, FillCounts& counts);
 
 // The premultiplied word of a straight RGBA colour.
 uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a);

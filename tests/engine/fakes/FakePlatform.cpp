@@ -129,9 +129,7 @@ FakeEngine::FakeEngine(eng::Size frame) {
     engine->events().setCapture(true);
 }
 
-FakeEngine::~FakeEngine() {
-    engine.reset();
-}
+FakeEngine::~FakeEngine() { engine.reset(); }
 
 void FakeEngine::frames(int count) {
     for (int i = 0; i < count; ++i) eng::Director::instance().tick(1.0 / 60);
