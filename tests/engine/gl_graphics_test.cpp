@@ -1,11 +1,12 @@
 // The OpenGL ES 2 device on SDL's offscreen video driver (an EGL context, no display): its frames
-// against the software renderer's for the same calls, batches beyond 16-bit indices, and unchanged
-// frames left on screen.
+// against the software renderer's for the same calls, batches beyond 16-bit indices, unchanged
+// frames left on screen, and frames redrawn only where they changed.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 #if defined(__SANITIZE_ADDRESS__)
@@ -161,27 +162,90 @@ TEST_F(GlDevice, BatchesBeyondSixteenBitIndicesDrawEveryQuad) {
     EXPECT_EQ(pixel(frame, 30, 30), (Color4B{0, 0, 0, 255})) << "nothing stray";
 }
 
+// What each frame of the sequences below draws: a background, a picture moving over it, a fading
+// fill and a clipped fill, at whole pixels.
+struct Moment {
+    float pictureX, pictureY;
+    uint8_t fillAlpha;
+    float clipX;
+    bool coverFirst;  // a full-frame opaque quad over all of it first: what lies under it is hidden
+};
+
+void drawMoment(eng::GraphicsDevice& device, const eng::Texture* background, const eng::Texture* picture,
+                const Moment& m) {
+    device.setClip(std::nullopt);
+    device.setBlend(eng::Blend::Alpha);
+    device.clear({10, 20, 30, 255});
+    if (m.coverFirst) quad(device, nullptr, 0, 0, 64, 64, {200, 40, 40, 255});
+    quad(device, background, 0, 0, 64, 64);
+    quad(device, picture, m.pictureX, m.pictureY, m.pictureX + 16, m.pictureY + 16);
+    quad(device, nullptr, 40, 40, 60, 60, {255, 255, 0, m.fillAlpha});
+    device.setClip(eng::Rect(m.clipX, 0, 8, 8));
+    quad(device, nullptr, 0, 0, 64, 10, {0, 0, 255, 255});
+    device.setClip(std::nullopt);
+}
+
+TEST_F(GlDevice, FramesRedrawnWhereTheyChangedShowWhatAWholeFrameShows) {
+    auto background = gl->createTexture(gradient(64, false));
+    auto picture = gl->createTexture(gradient(16, false));
+    // What the window holds after `m` is presented: with `before` on screen (redrawn where they
+    // differ), or drawn whole.
+    auto shown = [&](const Moment* before, const Moment& m) {
+        gl->invalidate();
+        if (before) {
+            drawMoment(*gl, background.get(), picture.get(), *before);
+            gl->present();
+        }
+        drawMoment(*gl, background.get(), picture.get(), m);
+        gl->present();
+        EXPECT_TRUE(gl->lastPresentShown());
+        Image image = gl->readFrame();  // after present(): the window's pixels, nothing drawn again
+        for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;  // alpha is not shown
+        return image.pixels;
+    };
+    const Moment moments[] = {
+        {0, 0, 255, 0, false},    {2, 0, 255, 0, false},  // the picture moves a little
+        {2, 0, 200, 0, false},                            // the fill fades
+        {30, 30, 200, 0, false},                          // the picture jumps across
+        {30, 30, 200, 20, false},                         // the clip moves
+        {30, 30, 200, 20, true},  {31, 30, 150, 24, true}, {31, 30, 150, 24, false},
+    };
+    shown(nullptr, moments[0]);  // the device's first frame carries its one-pixel probe of the window
+    for (size_t i = 1; i < std::size(moments); ++i) {
+        const std::vector<uint8_t> whole = shown(nullptr, moments[i]);
+        EXPECT_EQ(shown(&moments[i - 1], moments[i]), whole) << "moment " << i;
+    }
+}
+
 TEST_F(GlDevice, AnUnchangedFrameIsNotPresentedAgain) {
-    auto frame = [&](const eng::Texture* texture, float x) {
+    Image red{1, 1, {255, 0, 0, 255}};
+    auto texture = gl->createTexture(red);
+    auto frame = [&](const eng::Texture* t, float x, float hiddenX = -1) {
         gl->clear({0, 0, 0, 255});
-        quad(*gl, texture, x, 0, x + 10, 10);
+        if (hiddenX >= 0) {
+            quad(*gl, t, hiddenX, 20, hiddenX + 10, 30);  // under the opaque cover below
+            quad(*gl, nullptr, 0, 0, kSize, kSize, {0, 0, 90, 255});
+        }
+        quad(*gl, t, x, 0, x + 10, 10);
         gl->present();
         return gl->lastPresentShown();
     };
-    Image red{1, 1, {255, 0, 0, 255}};
-    auto texture = gl->createTexture(red);
     EXPECT_TRUE(frame(texture.get(), 0));
     EXPECT_FALSE(frame(texture.get(), 0)) << "the same frame";
     EXPECT_TRUE(frame(texture.get(), 1)) << "moved";
+    EXPECT_FALSE(frame(texture.get(), 1.3f)) << "moved within the same output pixel";
+    EXPECT_TRUE(frame(texture.get(), 1.6f)) << "moved to the next pixel";
     gl->invalidate();
-    EXPECT_TRUE(frame(texture.get(), 1)) << "the window lost its content";
+    EXPECT_TRUE(frame(texture.get(), 1.6f)) << "the window lost its content";
+    EXPECT_TRUE(frame(texture.get(), 2, 5));
+    EXPECT_FALSE(frame(texture.get(), 2, 40)) << "only what is hidden moved";
     // A new texture may get the deleted one's driver name: still a different frame.
     texture.reset();
     frame(nullptr, 30);
     Image blue{1, 1, {0, 0, 255, 255}};
     texture = gl->createTexture(blue);
     EXPECT_TRUE(frame(texture.get(), 1));
-    EXPECT_EQ(gl->presents(), 5u);
+    EXPECT_EQ(gl->presents(), 7u);
 }
 
 }  // namespace

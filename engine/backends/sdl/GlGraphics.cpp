@@ -20,24 +20,30 @@ namespace eng {
     X(PFNGLATTACHSHADERPROC, AttachShader)                       \
     X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)           \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                 \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)             \
     X(PFNGLBUFFERDATAPROC, BufferData)                           \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)   \
     X(PFNGLCLEARPROC, Clear)                                     \
     X(PFNGLCLEARCOLORPROC, ClearColor)                           \
     X(PFNGLCOMPILESHADERPROC, CompileShader)                     \
     X(PFNGLCREATEPROGRAMPROC, CreateProgram)                     \
     X(PFNGLCREATESHADERPROC, CreateShader)                       \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)           \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                     \
     X(PFNGLDELETESHADERPROC, DeleteShader)                       \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                   \
     X(PFNGLDISABLEPROC, Disable)                                 \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                           \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                       \
     X(PFNGLENABLEPROC, Enable)                                   \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
     X(PFNGLFINISHPROC, Finish)                                   \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)       \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                           \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                 \
     X(PFNGLGENTEXTURESPROC, GenTextures)                         \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                         \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)             \
@@ -143,12 +149,12 @@ private:
     uint64_t serial_;
 };
 
-GLuint uploadTexture(const GlApi& gl, int w, int h, const void* rgba) {
+GLuint uploadTexture(const GlApi& gl, int w, int h, const void* rgba, GLint filter = GL_LINEAR) {
     GLuint id = 0;
     gl.GenTextures(1, &id);
     gl.BindTexture(GL_TEXTURE_2D, id);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -200,6 +206,8 @@ GlGraphics::~GlGraphics() {
         const GlApi& gl = *gl_;
         for (GLuint id : shared_->released) gl.DeleteTextures(1, &id);
         if (white_) gl.DeleteTextures(1, &white_);
+        if (keptFramebuffer_) gl.DeleteFramebuffers(1, &keptFramebuffer_);
+        if (keptTexture_) gl.DeleteTextures(1, &keptTexture_);
         if (vertexBuffer_) gl.DeleteBuffers(1, &vertexBuffer_);
         if (indexBuffer_) gl.DeleteBuffers(1, &indexBuffer_);
         for (const Program* p : {&tinted_, &plain_})
@@ -296,14 +304,73 @@ Affine GlGraphics::frameToOutput() const {
             static_cast<float>(r.y)};
 }
 
+namespace {
+
+// The rectangle's pixels that lie in the output too; empty (w or h 0) when none do.
+SDL_Rect within(const SDL_Rect& r, const SDL_Rect& o) {
+    SDL_Rect out{};
+    if (!SDL_IntersectRect(&r, &o, &out)) return {0, 0, 0, 0};
+    return out;
+}
+
+// True when the four vertices lie on the corners of one upright rectangle.
+bool upright(const Vertex* v) {
+    const float x0 = v[0].x, y0 = v[0].y;
+    float x1 = x0, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        if (v[i].x != x0) x1 = v[i].x;
+        if (v[i].y != y0) y1 = v[i].y;
+    }
+    int corners = 0;
+    for (int i = 0; i < 4; ++i) {
+        if ((v[i].x != x0 && v[i].x != x1) || (v[i].y != y0 && v[i].y != y1)) return false;
+        corners |= 1 << ((v[i].x == x1 && x1 != x0) + 2 * (v[i].y == y1 && y1 != y0));
+    }
+    return corners == 15;
+}
+
+// True when the six indices make two triangles that together cover the upright quad `v`: each
+// triangle takes three corners, and the corners they leave out lie opposite each other.
+bool coversQuad(const Vertex* v, const int* t) {
+    if (!std::all_of(t, t + 6, [](int k) { return k >= 0 && k < 4; })) return false;
+    const float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}), y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y});
+    const auto corner = [&](int k) { return (v[k].x != x0) + 2 * (v[k].y != y0); };
+    int left[2];
+    for (int i = 0; i < 2; ++i) {
+        const int a = corner(t[3 * i]), b = corner(t[3 * i + 1]), c = corner(t[3 * i + 2]);
+        if (a == b || b == c || a == c) return false;
+        left[i] = 6 - a - b - c;  // corners are 0 to 3
+    }
+    return (left[0] ^ left[1]) == 3;
+}
+
+}  // namespace
+
+void GlGraphics::Frame::reset() {
+    vertices.clear();
+    indices.clear();
+    callIndices.clear();
+    commands.clear();
+    commandBounds.clear();
+    items.clear();
+    covered = false;
+}
+
+bool GlGraphics::Frame::sameItem(size_t i, const Frame& o, size_t j) const {
+    const Item& a = items[i];
+    const Item& b = o.items[j];
+    return a.state.sameState(b.state) && a.vertexCount == b.vertexCount && a.indexCount == b.indexCount &&
+           std::memcmp(&vertices[a.firstVertex], &o.vertices[b.firstVertex], a.vertexCount * sizeof(Vertex)) == 0 &&
+           std::equal(callIndices.begin() + a.firstIndex, callIndices.begin() + a.firstIndex + a.indexCount,
+                      o.callIndices.begin() + b.firstIndex);
+}
+
 void GlGraphics::clear(Color4B color) {
     Size out = drawableSize();
-    width_ = static_cast<int>(out.width);
-    height_ = static_cast<int>(out.height);
-    vertices_.clear();
-    indices_.clear();
-    commands_.clear();
-    clearColor_ = color;
+    frame_.reset();
+    frame_.width = static_cast<int>(out.width);
+    frame_.height = static_cast<int>(out.height);
+    frame_.clear = color;
     cleared_ = true;
 }
 
@@ -315,7 +382,7 @@ void GlGraphics::setClip(std::optional<Rect> pixels) {
     // Frame pixels (origin top-left) to a scissor box (origin bottom-left), whole pixels covering it.
     int x0 = static_cast<int>(std::floor(pixels->minX())), x1 = static_cast<int>(std::ceil(pixels->maxX()));
     int y0 = static_cast<int>(std::floor(pixels->minY())), y1 = static_cast<int>(std::ceil(pixels->maxY()));
-    clip_ = SDL_Rect{x0, height_ - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    clip_ = SDL_Rect{x0, frame_.height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 void GlGraphics::setBlend(Blend blend) { blend_ = blend; }
@@ -341,59 +408,158 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
 }
 
 void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
-    const size_t base = vertices_.size();
-    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    Frame& f = frame_;
+    // An upright quad starts on a whole output pixel: a slow drift redraws only when it crosses one.
+    Vertex quad[4];
+    if (vertexCount == 4 && upright(vertices)) {
+        const float x = std::min({vertices[0].x, vertices[1].x, vertices[2].x, vertices[3].x});
+        const float y = std::min({vertices[0].y, vertices[1].y, vertices[2].y, vertices[3].y});
+        const float dx = std::round(x) - x, dy = std::round(y) - y;
+        for (int i = 0; i < 4; ++i) {
+            quad[i] = vertices[i];
+            quad[i].x += dx;
+            quad[i].y += dy;
+        }
+        vertices = quad;
+        // Opaque over the whole output: nothing recorded before it can show.
+        const float x1 = std::max({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
+        const float y1 = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
+        if (next.opaque && !next.clip && indexCount == 6 && x + dx <= 0 && y + dy <= 0 && x1 >= f.width &&
+            y1 >= f.height && coversQuad(quad, indices)) {
+            f.reset();
+            f.covered = true;
+        }
+    }
+    float x0 = vertices[0].x, y0 = vertices[0].y, x1 = x0, y1 = y0;
+    for (int i = 1; i < vertexCount; ++i) {
+        x0 = std::min(x0, vertices[i].x);
+        x1 = std::max(x1, vertices[i].x);
+        y0 = std::min(y0, vertices[i].y);
+        y1 = std::max(y1, vertices[i].y);
+    }
+    const int bx = static_cast<int>(std::floor(x0)), by = static_cast<int>(std::floor(y0));
+    SDL_Rect bounds = within({bx, by, static_cast<int>(std::ceil(x1)) - bx, static_cast<int>(std::ceil(y1)) - by},
+                             {0, 0, f.width, f.height});
+    if (next.clip)
+        bounds = within(bounds, {next.clip->x, f.height - next.clip->y - next.clip->h, next.clip->w, next.clip->h});
+    const size_t base = f.vertices.size();
+    f.items.push_back(
+        {next, base, static_cast<size_t>(vertexCount), f.callIndices.size(), static_cast<size_t>(indexCount), bounds});
+    f.callIndices.insert(f.callIndices.end(), indices, indices + indexCount);
+    f.vertices.insert(f.vertices.end(), vertices, vertices + vertexCount);
     next.vertexBase = base;
-    next.firstIndex = indices_.size();
+    next.firstIndex = f.indices.size();
     // A command continues the last one when the state matches and its indices still fit 16 bits.
     Command* open = nullptr;
-    if (!commands_.empty() && commands_.back().sameState(next)) open = &commands_.back();
+    if (!f.commands.empty() && f.commands.back().sameState(next)) open = &f.commands.back();
     for (int i = 0; i + 2 < indexCount; i += 3) {
         const int* t = indices + i;
         if (std::min({t[0], t[1], t[2]}) < 0 || std::max({t[0], t[1], t[2]}) >= vertexCount) continue;
         const size_t lo = base + std::min({t[0], t[1], t[2]}), hi = base + std::max({t[0], t[1], t[2]});
         if (!open || lo < open->vertexBase || hi - open->vertexBase > 0xffff) {
             next.vertexBase = lo;
-            next.firstIndex = indices_.size();
-            commands_.push_back(next);
-            open = &commands_.back();
+            next.firstIndex = f.indices.size();
+            f.commands.push_back(next);
+            f.commandBounds.push_back({0, 0, 0, 0});
+            open = &f.commands.back();
         }
-        for (int k = 0; k < 3; ++k) indices_.push_back(static_cast<uint16_t>(base + t[k] - open->vertexBase));
+        for (int k = 0; k < 3; ++k) f.indices.push_back(static_cast<uint16_t>(base + t[k] - open->vertexBase));
         open->indexCount += 3;
+        SDL_Rect& b = f.commandBounds.back();
+        if (b.w <= 0 || b.h <= 0) b = bounds;
+        else SDL_UnionRect(&b, &bounds, &b);
     }
+}
+
+std::vector<SDL_Rect> GlGraphics::damage() const {
+    const Frame& f = frame_;
+    const SDL_Rect whole{0, 0, f.width, f.height};
+    if (!shownValid_ || f.width != shown_.width || f.height != shown_.height || f.items.size() != shown_.items.size() ||
+        f.covered != shown_.covered || (!f.covered && !(f.clear == shown_.clear)))
+        return {whole};
+    std::vector<SDL_Rect> regions;
+    const auto add = [&](SDL_Rect r) {
+        if (r.w <= 0 || r.h <= 0) return;
+        // Overlapping regions are drawn as one.
+        for (size_t i = 0; i < regions.size();) {
+            if (SDL_HasIntersection(&regions[i], &r)) {
+                SDL_UnionRect(&regions[i], &r, &r);
+                regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(i));
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        regions.push_back(r);
+    };
+    for (size_t i = 0; i < f.items.size(); ++i)
+        if (!f.sameItem(i, shown_, i)) {
+            add(f.items[i].bounds);
+            add(shown_.items[i].bounds);
+        }
+    // Many regions, or most of the output: one pass over everything costs less.
+    long area = 0;
+    for (const SDL_Rect& r : regions) area += static_cast<long>(r.w) * r.h;
+    if (regions.size() > 8 || area * 10 > static_cast<long>(f.width) * f.height * 6) return {whole};
+    return regions;
 }
 
 void GlGraphics::drawRecorded() {
     if (!ok_ || !cleared_) return;
+    drawInto(0, {});
+    kept_ = false;
+}
+
+void GlGraphics::drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& regions) {
     const GlApi& gl = *gl_;
-    gl.Viewport(0, 0, width_, height_);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.ClearColor(clearColor_.r / 255.0f, clearColor_.g / 255.0f, clearColor_.b / 255.0f, clearColor_.a / 255.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
+    const Frame& f = frame_;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.Viewport(0, 0, f.width, f.height);
+    gl.ClearColor(f.clear.r / 255.0f, f.clear.g / 255.0f, f.clear.b / 255.0f, f.clear.a / 255.0f);
+    for (const Program* p : {&plain_, &tinted_}) {
+        gl.UseProgram(p->id);
+        gl.Uniform4f(p->frame, 2.0f / f.width, -2.0f / f.height, -1.0f, 1.0f);
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.vertices.size() * sizeof(Vertex)), f.vertices.data(),
+                  GL_STREAM_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.indices.size() * sizeof(uint16_t)),
+                  f.indices.data(), GL_STREAM_DRAW);
     cleared_ = false;
     lastDrawCalls_ = 0;
-    drawCommands();
+    if (regions.empty()) {
+        gl.Disable(GL_SCISSOR_TEST);
+        if (!f.covered) gl.Clear(GL_COLOR_BUFFER_BIT);
+        drawCommands(nullptr);
+    }
+    for (const SDL_Rect& r : regions) {
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(r.x, f.height - r.y - r.h, r.w, r.h);
+        if (!f.covered) gl.Clear(GL_COLOR_BUFFER_BIT);
+        drawCommands(&r);
+    }
     // Textures let go of during the frame may have been drawn in it; their names go now.
     for (GLuint id : shared_->released) gl.DeleteTextures(1, &id);
     shared_->released.clear();
 }
 
-void GlGraphics::drawCommands() {
-    if (commands_.empty()) return;
+void GlGraphics::drawCommands(const SDL_Rect* region) {
     const GlApi& gl = *gl_;
-    for (const Program* p : {&plain_, &tinted_}) {
-        gl.UseProgram(p->id);
-        gl.Uniform4f(p->frame, 2.0f / width_, -2.0f / height_, -1.0f, 1.0f);
-    }
-    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                  GL_STREAM_DRAW);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)), indices_.data(),
-                  GL_STREAM_DRAW);
+    const Frame& f = frame_;
+    // The region as a scissor box (origin bottom-left).
+    const std::optional<SDL_Rect> box =
+        region ? std::optional<SDL_Rect>(SDL_Rect{region->x, f.height - region->y - region->h, region->w, region->h})
+               : std::nullopt;
     // State is set only where it changes from one command to the next.
     std::optional<Command> last;
-    for (const Command& c : commands_) {
+    for (size_t k = 0; k < f.commands.size(); ++k) {
+        Command c = f.commands[k];
+        if (region) {
+            if (!SDL_HasIntersection(&f.commandBounds[k], region)) continue;
+            c.clip = c.clip ? within(*c.clip, *box) : *box;
+            if (c.clip->w <= 0 || c.clip->h <= 0) continue;
+        }
         if (!last || last->vertexBase != c.vertexBase) {
             const auto at = [&](size_t offset) {
                 return reinterpret_cast<const void*>(c.vertexBase * sizeof(Vertex) + offset);
@@ -427,30 +593,114 @@ void GlGraphics::drawCommands() {
     }
 }
 
-bool GlGraphics::sameAsShown() const {
-    return shownValid_ && width_ == shownWidth_ && height_ == shownHeight_ && clearColor_ == shownClear_ &&
-           commands_ == shownCommands_ && vertices_.size() == shownVertices_.size() && indices_ == shownIndices_ &&
-           std::memcmp(vertices_.data(), shownVertices_.data(), vertices_.size() * sizeof(Vertex)) == 0;
+bool GlGraphics::keepFrame() {
+    const GlApi& gl = *gl_;
+    const int w = frame_.width, h = frame_.height;
+    if (keptFramebuffer_ && keptWidth_ == w && keptHeight_ == h) return true;
+    kept_ = false;
+    if (!keptFramebuffer_) gl.GenFramebuffers(1, &keptFramebuffer_);
+    if (keptTexture_) gl.DeleteTextures(1, &keptTexture_);
+    keptTexture_ = uploadTexture(gl, w, h, nullptr, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, keptFramebuffer_);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keptTexture_, 0);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    keptWidth_ = complete ? w : 0;
+    keptHeight_ = complete ? h : 0;
+    return complete;
+}
+
+void GlGraphics::showKept() {
+    const GlApi& gl = *gl_;
+    const float w = static_cast<float>(frame_.width), h = static_cast<float>(frame_.height);
+    // The kept texture's first row is the frame's bottom.
+    const Vertex quad[4] = {{0, 0, 255, 255, 255, 255, 0, 1},
+                            {w, 0, 255, 255, 255, 255, 1, 1},
+                            {0, h, 255, 255, 255, 255, 0, 0},
+                            {w, h, 255, 255, 255, 255, 1, 0}};
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, frame_.width, frame_.height);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.Disable(GL_BLEND);
+    gl.UseProgram(plain_.id);
+    gl.BindTexture(GL_TEXTURE_2D, keptTexture_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl.BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    gl.VertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                           reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+// Whether the window's back buffer still holds the last frame after a swap (a copying swap, as
+// software drivers make): then a changed region is drawn straight into it and nothing needs copying.
+// One pixel of the first frame is set to a marker after it is drawn and read again before the next
+// frame overwrites it. A browser's canvas is cleared after each frame it shows, so it is never asked.
+uint32_t GlGraphics::readCorner() const {
+    uint8_t rgba[4] = {};
+    gl_->BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_->PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl_->ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return rgba[0] | rgba[1] << 8 | rgba[2] << 16;  // the colour; the window may keep no alpha
+}
+
+void GlGraphics::markCorner() {
+#ifdef __EMSCRIPTEN__
+    probe_ = Probe::Done;
+#else
+    const GlApi& gl = *gl_;
+    const uint32_t before = readCorner();
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(0, 0, 1, 1);
+    // A colour unlike the frame's at that pixel.
+    const float marker = before & 1 ? 0.0f : 1.0f;
+    gl.ClearColor(marker, 1.0f - marker, marker, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.Disable(GL_SCISSOR_TEST);
+    corner_ = readCorner();
+    probe_ = corner_ != before ? Probe::Marked : Probe::Done;
+#endif
 }
 
 void GlGraphics::present() {
     lastShown_ = false;
     if (!ok_) return;
-    if (cleared_ && sameAsShown()) {
-        cleared_ = false;
-        return;
+    if (cleared_) {
+        std::vector<SDL_Rect> regions = damage();
+        if (probe_ == Probe::Marked) {
+            keepsBackBuffer_ = readCorner() == corner_;
+            probe_ = Probe::Done;
+            kept_ = false;  // the marker goes with a whole frame
+        }
+        if (regions.empty()) {
+            cleared_ = false;
+            return;
+        }
+        const bool whole = regions.size() == 1 && regions[0].w >= frame_.width && regions[0].h >= frame_.height;
+        if (whole || !kept_) regions.clear();
+        if (keepsBackBuffer_) {
+            drawInto(0, regions);
+            kept_ = true;
+        } else if (!whole && keepFrame()) {
+            drawInto(keptFramebuffer_, regions);
+            kept_ = true;
+            showKept();
+        } else {
+            drawInto(0, {});  // all of it changes: drawn straight to the window, and nothing is kept
+            kept_ = false;
+        }
+        if (probe_ == Probe::None) markCorner();
     }
     lastShown_ = true;
-    drawRecorded();
     SDL_GL_SwapWindow(window_);
     ++presents_;
     shownValid_ = true;
-    shownWidth_ = width_;
-    shownHeight_ = height_;
-    shownClear_ = clearColor_;
-    shownVertices_.swap(vertices_);
-    shownIndices_.swap(indices_);
-    shownCommands_.swap(commands_);
+    std::swap(shown_, frame_);
+    frame_.width = shown_.width;  // what readFrame() reads back
+    frame_.height = shown_.height;
 }
 
 void GlGraphics::finish() {
@@ -461,16 +711,17 @@ void GlGraphics::finish() {
 Image GlGraphics::readFrame() {
     drawRecorded();
     Image image;
-    if (!ok_ || width_ <= 0 || height_ <= 0) return image;
-    image.width = width_;
-    image.height = height_;
-    const size_t row = static_cast<size_t>(width_) * 4;
-    std::vector<uint8_t> flipped(row * height_);
+    const int width = frame_.width, height = frame_.height;
+    if (!ok_ || width <= 0 || height <= 0) return image;
+    image.width = width;
+    image.height = height;
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> flipped(row * height);
     gl_->PixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl_->ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    gl_->ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     image.pixels.resize(flipped.size());
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(image.pixels.data() + y * row, flipped.data() + (height_ - 1 - y) * row, row);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.pixels.data() + y * row, flipped.data() + (height - 1 - y) * row, row);
     return image;
 }
 

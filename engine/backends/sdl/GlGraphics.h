@@ -2,8 +2,12 @@
 // phones); SDL only supplies the window and the context. A frame's batches are recorded into one
 // vertex and one index array and drawn at present() with one upload each and as few state changes
 // as the batches allow. Opaque batches (an opaque texture or none, full vertex opacity, normal
-// blending) are drawn with blending off. A frame identical to the one on screen is neither drawn nor
-// presented again, so a still screen costs next to nothing.
+// blending) are drawn with blending off, and whatever lies under an opaque quad over the whole output
+// is not drawn at all. Axis-aligned quads are placed on whole output pixels, so a slow drift changes
+// the picture only when it crosses a pixel. A frame identical to the one on screen is neither drawn nor
+// presented again; a frame that differs in a few places is redrawn only there, into a kept copy of the
+// last frame that is then shown whole (or straight into the window, where its back buffer outlives a
+// swap), so a screen with small animations costs little.
 #pragma once
 
 #include <SDL.h>
@@ -80,6 +84,27 @@ private:
                    indexCount == o.indexCount;
         }
     };
+    // One draw call as recorded: what it looks like, where it lies, and its vertices and indices, so
+    // that two frames can be compared call by call.
+    struct Item {
+        Command state;                                            // texture, blend, opacity, clip (its ranges unused)
+        size_t firstVertex, vertexCount, firstIndex, indexCount;  // into vertices_ and callIndices_
+        SDL_Rect bounds;                                          // output pixels it may touch, top-left origin
+    };
+    // What one recorded frame holds.
+    struct Frame {
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;  // per command, from its vertex base
+        std::vector<int> callIndices;   // per item, as the caller gave them
+        std::vector<Command> commands;
+        std::vector<SDL_Rect> commandBounds;
+        std::vector<Item> items;
+        Color4B clear{0, 0, 0, 255};
+        bool covered = false;  // an opaque quad hides the whole output: no clear needed
+        int width = 0, height = 0;
+        void reset();  // drops what is drawn, keeps the size and clear colour
+        bool sameItem(size_t i, const Frame& o, size_t j) const;
+    };
     struct Program {
         unsigned id = 0;
         int frame = -1;  // uniform: pixels to clip space
@@ -87,10 +112,17 @@ private:
     bool createProgram(Program& program, const char* fragmentShader);
     bool createPipeline();
     std::shared_ptr<Texture> makeTexture(const uint8_t* rgba, int width, int height, std::string name);
-    bool sameAsShown() const;
+    // The parts of the output that differ from the frame on screen (empty: none; one rect over the
+    // whole output: all of it).
+    std::vector<SDL_Rect> damage() const;
     void record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     void drawRecorded();
-    void drawCommands();
+    void drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& regions);
+    void drawCommands(const SDL_Rect* region);
+    bool keepFrame();
+    void showKept();
+    uint32_t readCorner() const;
+    void markCorner();
 
     Size drawableSize() const;
 
@@ -103,23 +135,23 @@ private:
     std::string error_, rendererName_;
     Program tinted_, plain_;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
-    int width_ = 0, height_ = 0;  // output of the frame being recorded
-    Color4B clearColor_{0, 0, 0, 255};
     bool cleared_ = false;
     Blend blend_ = Blend::Alpha;
     std::optional<SDL_Rect> clip_;
-    std::vector<Vertex> vertices_;
-    std::vector<uint16_t> indices_;
-    std::vector<Command> commands_;
+    Frame frame_;  // the frame being recorded
     size_t lastDrawCalls_ = 0;
     uint64_t presents_ = 0;
     // The frame on screen, as recorded.
+    Frame shown_;
     bool shownValid_ = false, lastShown_ = false;
-    int shownWidth_ = 0, shownHeight_ = 0;
-    Color4B shownClear_;
-    std::vector<Vertex> shownVertices_;
-    std::vector<uint16_t> shownIndices_;
-    std::vector<Command> shownCommands_;
+    // The kept copy of the frame on screen (a texture behind a framebuffer), valid when `kept_`.
+    unsigned keptTexture_ = 0, keptFramebuffer_ = 0;
+    int keptWidth_ = 0, keptHeight_ = 0;
+    bool kept_ = false;
+    // Whether the window's back buffer outlives a swap; found out over the first two frames.
+    enum class Probe { None, Marked, Done } probe_ = Probe::None;
+    uint32_t corner_ = 0;
+    bool keepsBackBuffer_ = false;
 };
 
 }  // namespace eng
