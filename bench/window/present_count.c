@@ -1,8 +1,10 @@
 /* Counts a window's presents for the window benchmarks, preloaded into the program measured. Both ways a
  * program can present through SDL are wrapped: SDL_RenderPresent (SDL's renderer) and SDL_GL_SwapWindow
- * (our own OpenGL path). The count and the monotonic time of the first present, in nanoseconds, are
- * kept in the file named by PRESENT_COUNT_FILE (two 64-bit numbers, mapped shared), so the measuring
- * script can read them while the program runs. */
+ * (our own OpenGL path). It also counts the frames the loop runs, presented or not (an unchanged frame
+ * is not presented): the loop drains SDL's event queue once a frame, so each SDL_PollEvent call that
+ * finds the queue empty is one frame. The present count, the monotonic time of the first present in
+ * nanoseconds and the frame count are kept in the file named by PRESENT_COUNT_FILE (three 64-bit
+ * numbers, mapped shared), so the measuring script can read them while the program runs. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -14,16 +16,21 @@
 
 static volatile uint64_t* counter;
 
-static void count(void) {
+static int mapped(void) {
     if (!counter) {
         const char* path = getenv("PRESENT_COUNT_FILE");
         int fd = path ? open(path, O_RDWR | O_CREAT, 0644) : -1;
-        if (fd < 0 || ftruncate(fd, 16) != 0) return;
-        void* map = mmap(NULL, 16, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (fd < 0 || ftruncate(fd, 24) != 0) return 0;
+        void* map = mmap(NULL, 24, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         close(fd);
-        if (map == MAP_FAILED) return;
+        if (map == MAP_FAILED) return 0;
         counter = map;
     }
+    return 1;
+}
+
+static void count(void) {
+    if (!mapped()) return;
     if (counter[0]++ == 0) {
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
@@ -43,4 +50,12 @@ void SDL_GL_SwapWindow(void* window) {
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
     count();
     real(window);
+}
+
+int SDL_PollEvent(void* event) {
+    static int (*real)(void*);
+    if (!real) real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_PollEvent");
+    int got = real(event);
+    if (!got && mapped()) counter[2]++;
+    return got;
 }

@@ -2,9 +2,12 @@
 """The game in its window, scene by scene, for one or more builds side by side in one Xvfb.
 
 Each run starts the build's brasslo in a window on a fresh data folder, walks to the scene with an
-automation script, then lets the window's own loop run and counts, over a few seconds, the presents
-(a preloaded counter, present_count.c) and the CPU the process used (all its threads: the game and
-the OpenGL rasteriser). It also reports launch to first present and the peak resident memory.
+automation script, then lets the window's own loop run and counts, over a few seconds, the frames the
+loop ran, the presents (fewer where a frame was unchanged and left on screen; a preloaded counter,
+present_count.c) and the CPU the process used (all its threads: the game and the OpenGL rasteriser).
+It also reports launch to first present and the peak resident memory. The "story" scene plays the
+whole story first (the end-to-end playthrough's drags) and is measured back at the title, so its
+peak is the story's.
 
     python3 bench/window/scenes.py --build today=build/base --build new=build/release [--seconds 5]
 """
@@ -20,6 +23,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import xdisplay  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "..", "tests", "e2e"))
+import run_case  # noqa: E402
+
 TITLE = "wait 0.5\ntap 880 303\nwait 1.5\n"
 STAGE = TITLE + "tap 540 960\nwait 0.6\ntap 540 960\nwait 1.1\ntap 540 960\nframes 2\nwait 1\n"
 PARTS = "".join(f"drag {d}\n" for d in ["895 330 707 945", "905 1280 372 945", "90 1230 543 1011",
@@ -33,6 +39,14 @@ SCENES = [
     ("chooser", CHOOSER),
     ("picture board, still", CHOOSER + "tap 810 1460\nwait 1.5\n"),
 ]
+
+
+def story_script(build, tmp):
+    """The end-to-end story playthrough's commands, without the files it writes."""
+    case = os.path.join(os.path.dirname(HERE), "..", "tests", "e2e", "cases", "story_playthrough.script")
+    path = run_case.expand(case, os.path.join(build, "game_tables.json"), tmp)
+    with open(path, encoding="utf-8") as f:
+        return "".join(line for line in f if not line.startswith(("#", "tree ", "settings ")))
 
 
 def build_counter(tmp):
@@ -58,10 +72,10 @@ def peak_megabytes(pid):
 
 def counted(path):
     with open(path, "rb") as f:
-        data = f.read(16)
-    if len(data) < 16:
-        return 0, 0
-    return int.from_bytes(data[:8], "little"), int.from_bytes(data[8:], "little")
+        data = f.read(24)
+    if len(data) < 24:
+        return 0, 0, 0
+    return tuple(int.from_bytes(data[i:i + 8], "little") for i in (0, 8, 16))
 
 
 def run(binary, script, seconds, counter, tmp, env):
@@ -85,10 +99,10 @@ def run(binary, script, seconds, counter, tmp, env):
                 raise RuntimeError(f"{binary} stopped before the scene: {proc.stderr.read()[-2000:]}")
             time.sleep(0.05)
         time.sleep(0.5)
-        n0, first = counted(count)
+        n0, first, f0 = counted(count)
         c0, t0 = cpu_seconds(proc.pid), time.monotonic()
         time.sleep(seconds)
-        n1, _ = counted(count)
+        n1, _, f1 = counted(count)
         c1, t1 = cpu_seconds(proc.pid), time.monotonic()
         peak = peak_megabytes(proc.pid)
     finally:
@@ -100,7 +114,7 @@ def run(binary, script, seconds, counter, tmp, env):
             proc.wait()
     log = proc.stderr.read()
     graphics = next((l for l in log.splitlines() if "graphics:" in l), "")
-    return {"fps": (n1 - n0) / (t1 - t0), "cores": (c1 - c0) / (t1 - t0), "first_ms": (first - started) / 1e6,
+    return {"fps": (f1 - f0) / (t1 - t0), "presents": (n1 - n0) / (t1 - t0), "cores": (c1 - c0) / (t1 - t0), "first_ms": (first - started) / 1e6,
             "peak": peak, "graphics": graphics}
 
 
@@ -114,14 +128,15 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         counter = build_counter(tmp)
         with xdisplay.display_env() as env:
-            print(f"{'scene':24}" + "".join(f"{name + ' fps':>14}{name + ' cores':>14}" for name, _ in builds)
-                  + f"{'':4}launch ms / peak MB")
-            for scene, script in SCENES:
+            print("frames and presents a second, cores; launch to first present in ms / peak resident MB")
+            print(f"{'scene':24}" + "".join(f"{name:>26}" for name, _ in builds) + f"{'':4}launch ms / peak MB")
+            scenes = SCENES + [("story", None)]
+            for scene, script in scenes:
                 if args.scene and not any(scene.startswith(s) for s in args.scene):
                     continue
-                results = [run(os.path.join(d, "brasslo"), script, args.seconds, counter, tmp, env)
-                           for _, d in builds]
-                line = f"{scene:24}" + "".join(f"{r['fps']:14.1f}{r['cores']:14.2f}" for r in results)
+                results = [run(os.path.join(d, "brasslo"), script or story_script(d, tmp), args.seconds, counter,
+                               tmp, env) for _, d in builds]
+                line = f"{scene:24}" + "".join(f"{r['fps']:10.1f}{r['presents']:8.1f}{r['cores']:8.2f}" for r in results)
                 line += "    " + "  ".join(f"{r['first_ms']:.0f}/{r['peak']:.0f}" for r in results)
                 print(line, flush=True)
             for (name, _), r in zip(builds, results):

@@ -129,12 +129,44 @@ void main() {
 }
 )";
 
+// A large picture shown at half size or less in the window is kept at half its resolution (each texel
+// the alpha-weighted mean of four): the window cannot show more of it, and it takes a quarter of the
+// memory. Small pictures are kept whole, so details drawn enlarged stay sharp.
+constexpr int kHalvedFrom = 512 * 512;
+
+std::vector<uint8_t> halve(const uint8_t* rgba, int w, int h, int& hw, int& hh) {
+    hw = (w + 1) / 2;
+    hh = (h + 1) / 2;
+    std::vector<uint8_t> out(static_cast<size_t>(hw) * hh * 4);
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x) {
+            unsigned sum[4] = {}, n = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int sx = std::min(2 * x + dx, w - 1), sy = std::min(2 * y + dy, h - 1);
+                    const uint8_t* p = rgba + (static_cast<size_t>(sy) * w + sx) * 4;
+                    for (int c = 0; c < 3; ++c) sum[c] += p[c] * p[3];
+                    sum[3] += p[3];
+                    ++n;
+                }
+            uint8_t* q = &out[(static_cast<size_t>(y) * hw + x) * 4];
+            for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>(sum[3] ? (sum[c] + sum[3] / 2) / sum[3] : 0);
+            q[3] = static_cast<uint8_t>((sum[3] + n / 2) / n);
+        }
+    return out;
+}
+
 class GlTexture : public Texture {
 public:
-    // `rgba`: the pixels uploaded, measured for the visible bounds and opacity.
+    // `rgba`: the pixels, measured for the visible bounds and opacity; `path`: the file they came from
+    // when they are kept halved, to load them whole again if the window grows.
     GlTexture(std::shared_ptr<GlGraphics::Shared> shared, GLuint id, const uint8_t* rgba, int w, int h,
-              std::string name)
-        : Texture(w, h, std::move(name)), shared_(std::move(shared)), id_(id), serial_(++shared_->serials) {
+              std::string name, std::string path)
+        : Texture(w, h, std::move(name)),
+          shared_(std::move(shared)),
+          id_(id),
+          serial_(++shared_->serials),
+          halvedPath_(std::move(path)) {
         measureAlpha(rgba + 3, 4, w * 4);
     }
     ~GlTexture() override {
@@ -142,11 +174,22 @@ public:
     }
     GLuint id() const { return id_; }
     uint64_t serial() const { return serial_; }
+    bool halved() const { return !halvedPath_.empty(); }
+    const std::string& halvedPath() const { return halvedPath_; }
+    // The whole picture now stands in for the halved one.
+    void replace(GLuint id) const {
+        shared_->released.push_back(id_);
+        id_ = id;
+        serial_ = ++shared_->serials;
+        halvedPath_.clear();
+    }
+    void keepAsIs() const { halvedPath_.clear(); }
 
 private:
     std::shared_ptr<GlGraphics::Shared> shared_;
-    GLuint id_;
-    uint64_t serial_;
+    mutable GLuint id_;
+    mutable uint64_t serial_;
+    mutable std::string halvedPath_;
 };
 
 GLuint uploadTexture(const GlApi& gl, int w, int h, const void* rgba, GLint filter = GL_LINEAR) {
@@ -261,12 +304,33 @@ bool GlGraphics::createPipeline() {
     return true;
 }
 
+bool GlGraphics::halving() const {
+    const SDL_Rect r = frameRectInWindow();
+    return 2 * r.w <= frameWidth_ && 2 * r.h <= frameHeight_;
+}
+
 std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const std::string& name, std::string& why) {
+    if (!ok_) return nullptr;
     GLint maxSide = 0;
-    if (gl_) gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     return decodeTexture(path, maxSide, why, [&](const uint8_t* rgba, int pitch, int w, int h) {
-        return pitch == w * 4 ? makeTexture(rgba, w, h, name) : nullptr;
+        if (pitch != w * 4) return std::shared_ptr<Texture>();
+        if (!halving() || w * h < kHalvedFrom) return makeTexture(rgba, w, h, name);
+        int hw = 0, hh = 0;
+        const std::vector<uint8_t> half = halve(rgba, w, h, hw, hh);
+        GLuint id = uploadTexture(*gl_, hw, hh, half.data());
+        return std::shared_ptr<Texture>(std::make_shared<GlTexture>(shared_, id, rgba, w, h, name, path));
     });
+}
+
+void GlGraphics::restoreWhole(const Texture& texture) {
+    const auto& halved = static_cast<const GlTexture&>(texture);
+    std::string why;
+    decodeTexture(halved.halvedPath(), 0, why, [&](const uint8_t* rgba, int pitch, int w, int h) {
+        if (pitch == w * 4) halved.replace(uploadTexture(*gl_, w, h, rgba));
+        return nullptr;
+    });
+    halved.keepAsIs();  // if the file cannot be read again, the halved picture stays
 }
 
 std::shared_ptr<Texture> GlGraphics::createTexture(const Image& image) {
@@ -279,7 +343,7 @@ std::shared_ptr<Texture> GlGraphics::createTexture(const Image& image) {
 std::shared_ptr<Texture> GlGraphics::makeTexture(const uint8_t* rgba, int width, int height, std::string name) {
     if (!ok_) return nullptr;
     GLuint id = uploadTexture(*gl_, width, height, rgba);
-    return std::make_shared<GlTexture>(shared_, id, rgba, width, height, std::move(name));
+    return std::make_shared<GlTexture>(shared_, id, rgba, width, height, std::move(name), "");
 }
 
 Size GlGraphics::drawableSize() const {
@@ -391,6 +455,7 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
                               int indexCount) {
     if (!ok_ || vertexCount <= 0 || indexCount <= 0) return;
     const auto* glTexture = static_cast<const GlTexture*>(texture);
+    if (glTexture && glTexture->halved() && !halving()) restoreWhole(*glTexture);  // the window grew
     const bool white =
         std::all_of(vertices, vertices + vertexCount, [](const Vertex& v) { return (v.r & v.g & v.b & v.a) == 255; });
     const bool fullAlpha =

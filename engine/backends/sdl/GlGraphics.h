@@ -112,6 +112,9 @@ private:
     bool createProgram(Program& program, const char* fragmentShader);
     bool createPipeline();
     std::shared_ptr<Texture> makeTexture(const uint8_t* rgba, int width, int height, std::string name);
+    // Whether the window shows the frame at half size or less, so large pictures are kept halved.
+    bool halving() const;
+    void restoreWhole(const Texture& halved);
     // The parts of the output that differ from the frame on screen (empty: none; one rect over the
     // whole output: all of it).
     std::vector<SDL_Rect> damage() const;

@@ -3,6 +3,9 @@
 #include "engine/backends/sdl/Host.h"
 
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +72,12 @@ bool Host::start() {
     if (!isDirectory(options_.assetsDir))
         return fail("the assets folder \"" + options_.assetsDir + "\" is not a folder");
 
+#if defined(__GLIBC__)
+    // Decoded pictures and sounds are large and short-lived: a fixed threshold keeps them in their own
+    // mappings, returned whole when freed, instead of letting them grow the heap for good (the
+    // allocator's default raises the threshold after the first such block is freed).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (options_.headless) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
