@@ -1,11 +1,16 @@
 // The OpenGL ES 2 device on SDL's offscreen video driver (an EGL context, no display): its frames
 // against the software renderer's for the same calls, batches beyond 16-bit indices, unchanged
-// frames left on screen, and frames redrawn only where they changed.
+// frames left on screen, frames redrawn only where they changed, and large pictures kept halved while
+// the window shows the frame at half size.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -246,6 +251,50 @@ TEST_F(GlDevice, AnUnchangedFrameIsNotPresentedAgain) {
     texture = gl->createTexture(blue);
     EXPECT_TRUE(frame(texture.get(), 1));
     EXPECT_EQ(gl->presents(), 7u);
+}
+
+TEST_F(GlDevice, LargePicturesAreHalvedWhileTheWindowShowsHalfTheFrame) {
+    // 512 x 512 texels in 2 x 2 blocks: opaque blue blocks, and blocks of one opaque red texel among
+    // three transparent green ones (their colour must not leak into the mean).
+    constexpr int kSide = 512;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            auto* p = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+            const bool mixed = ((x / 2) + (y / 2)) % 2 == 1, first = x % 2 == 0 && y % 2 == 0;
+            const uint8_t blue[4] = {0, 0, 255, 255}, red[4] = {255, 0, 0, 255}, clear[4] = {0, 255, 0, 0};
+            std::memcpy(p, !mixed ? blue : first ? red : clear, 4);
+        }
+    const std::string png =
+        std::filesystem::temp_directory_path() / ("brasslo-halved-" + std::to_string(getpid()) + ".png");
+    ASSERT_EQ(IMG_SavePNG(surface, png.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+
+    gl.reset();
+    gl = std::make_unique<eng::GlGraphics>(window, 2 * kSize, 2 * kSize, false);  // shown at half size
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    std::string why;
+    auto picture = gl->loadTexture(png, "halved", why);
+    std::filesystem::remove(png);
+    ASSERT_NE(picture, nullptr) << why;
+    EXPECT_EQ(picture->width(), kSide) << "the picture keeps its size for the game";
+    // The window's 64 x 64 pixels show the picture's first 128 x 128 texels (vertices are in window
+    // pixels), so each window pixel is one halved texel: the mean of a 2 x 2 block.
+    gl->clear({0, 0, 0, 255});
+    Vertex v[4] = {{0, 0, 255, 255, 255, 255, 0, 0},
+                   {kSize, 0, 255, 255, 255, 255, 0.25f, 0},
+                   {kSize, kSize, 255, 255, 255, 255, 0.25f, 0.25f},
+                   {0, kSize, 255, 255, 255, 255, 0, 0.25f}};
+    int indices[6] = {0, 1, 2, 0, 2, 3};
+    gl->drawGeometry(picture.get(), v, 4, indices, 6);
+    Image half = gl->readFrame();
+    ASSERT_EQ(half.width, kSize);
+    EXPECT_EQ(pixel(half, 10, 10), (Color4B{0, 0, 255, 255}));
+    const Color4B mixed = pixel(half, 11, 10);  // a quarter-covered red texel over black
+    EXPECT_NEAR(mixed.r, 64, 2);
+    EXPECT_EQ(mixed.g, 0) << "the transparent texels' colour leaked in";
+    EXPECT_EQ(mixed.b, 0);
 }
 
 }  // namespace
