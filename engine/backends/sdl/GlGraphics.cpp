@@ -562,10 +562,30 @@ std::vector<SDL_Rect> GlGraphics::damage() const {
             add(f.items[i].bounds);
             add(shown_.items[i].bounds);
         }
-    // Many regions, or most of the output: one pass over everything costs less.
+    // Each region is one more pass over the frame's draws: past four, the two whose union adds least
+    // become one.
+    const auto areaOf = [](const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; };
+    while (regions.size() > 4) {
+        size_t bestA = 0, bestB = 1;
+        long bestGrowth = -1;
+        for (size_t a = 0; a < regions.size(); ++a)
+            for (size_t b = a + 1; b < regions.size(); ++b) {
+                SDL_Rect u;
+                SDL_UnionRect(&regions[a], &regions[b], &u);
+                const long growth = areaOf(u) - areaOf(regions[a]) - areaOf(regions[b]);
+                if (bestGrowth < 0 || growth < bestGrowth) bestA = a, bestB = b, bestGrowth = growth;
+            }
+        SDL_Rect u;
+        SDL_UnionRect(&regions[bestA], &regions[bestB], &u);
+        regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(bestB));
+        regions[bestA] = u;
+    }
+    // Most of the output: one pass over everything costs less. A kept copy must also be shown whole
+    // afterwards, one more frame's worth of fill, so it pays only for small regions.
     long area = 0;
-    for (const SDL_Rect& r : regions) area += static_cast<long>(r.w) * r.h;
-    if (regions.size() > 8 || area * 10 > static_cast<long>(f.width) * f.height * 6) return {whole};
+    for (const SDL_Rect& r : regions) area += areaOf(r);
+    const long outputArea = static_cast<long>(f.width) * f.height;
+    if (area * 10 > outputArea * (keepsBackBuffer_ ? 6 : 3)) return {whole};
     return regions;
 }
 
