@@ -557,10 +557,13 @@ std::vector<SDL_Rect> GlGraphics::damage() const {
         }
         regions.push_back(r);
     };
+    // Changes scattered all over (a cloud of particles) are not worth sorting out.
+    constexpr size_t kScattered = 16;
     for (size_t i = 0; i < f.items.size(); ++i)
         if (!f.sameItem(i, shown_, i)) {
             add(f.items[i].bounds);
             add(shown_.items[i].bounds);
+            if (regions.size() > kScattered) return {whole};
         }
     // Each region is one more pass over the frame's draws: past four, the two whose union adds least
     // become one.
@@ -766,10 +769,13 @@ void GlGraphics::present() {
         }
         const bool whole = regions.size() == 1 && regions[0].w >= frame_.width && regions[0].h >= frame_.height;
         if (whole || !kept_) regions.clear();
+        // A kept copy costs a whole frame to start and one more to show: it is started only once small
+        // changes have gone on for a few frames, not for a scene that changes all over now and then.
+        partialRun_ = whole ? 0 : partialRun_ + 1;
         if (keepsBackBuffer_) {
             drawInto(0, regions);
             kept_ = true;
-        } else if (!whole && keepFrame()) {
+        } else if (!whole && (kept_ || partialRun_ >= 3) && keepFrame()) {
             drawInto(keptFramebuffer_, regions);
             kept_ = true;
             showKept();

@@ -151,6 +151,7 @@ private:
     unsigned keptTexture_ = 0, keptFramebuffer_ = 0;
     int keptWidth_ = 0, keptHeight_ = 0;
     bool kept_ = false;
+    int partialRun_ = 0;  // frames in a row changed in small regions only
     // Whether the window's back buffer outlives a swap; found out over the first two frames.
     enum class Probe { None, Marked, Done } probe_ = Probe::None;
     uint32_t corner_ = 0;
