@@ -138,21 +138,33 @@ std::vector<uint8_t> halve(const uint8_t* rgba, int w, int h, int& hw, int& hh) 
     hw = (w + 1) / 2;
     hh = (h + 1) / 2;
     std::vector<uint8_t> out(static_cast<size_t>(hw) * hh * 4);
-    for (int y = 0; y < hh; ++y)
-        for (int x = 0; x < hw; ++x) {
-            unsigned sum[4] = {}, n = 0;
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx) {
-                    const int sx = std::min(2 * x + dx, w - 1), sy = std::min(2 * y + dy, h - 1);
-                    const uint8_t* p = rgba + (static_cast<size_t>(sy) * w + sx) * 4;
-                    for (int c = 0; c < 3; ++c) sum[c] += p[c] * p[3];
-                    sum[3] += p[3];
-                    ++n;
-                }
-            uint8_t* q = &out[(static_cast<size_t>(y) * hw + x) * 4];
-            for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>(sum[3] ? (sum[c] + sum[3] / 2) / sum[3] : 0);
-            q[3] = static_cast<uint8_t>((sum[3] + n / 2) / n);
+    for (int y = 0; y < hh; ++y) {
+        // The two source rows (the last one twice for an odd height), and columns likewise.
+        const uint8_t* rows[2] = {rgba + static_cast<size_t>(2 * y) * w * 4,
+                                  rgba + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w * 4};
+        uint8_t* q = &out[static_cast<size_t>(y) * hw * 4];
+        for (int x = 0; x < hw; ++x, q += 4) {
+            const int x0 = 2 * x * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
+            const uint8_t* p[4] = {rows[0] + x0, rows[0] + x1, rows[1] + x0, rows[1] + x1};
+            unsigned r = 0, g = 0, b = 0, a = 0;
+            for (const uint8_t* t : p) {
+                r += t[0] * t[3];
+                g += t[1] * t[3];
+                b += t[2] * t[3];
+                a += t[3];
+            }
+            if (a == 4 * 255) {  // opaque: the plain mean
+                q[0] = static_cast<uint8_t>((p[0][0] + p[1][0] + p[2][0] + p[3][0] + 2) / 4);
+                q[1] = static_cast<uint8_t>((p[0][1] + p[1][1] + p[2][1] + p[3][1] + 2) / 4);
+                q[2] = static_cast<uint8_t>((p[0][2] + p[1][2] + p[2][2] + p[3][2] + 2) / 4);
+            } else {
+                q[0] = static_cast<uint8_t>(a ? (r + a / 2) / a : 0);
+                q[1] = static_cast<uint8_t>(a ? (g + a / 2) / a : 0);
+                q[2] = static_cast<uint8_t>(a ? (b + a / 2) / a : 0);
+            }
+            q[3] = static_cast<uint8_t>((a + 2) / 4);
         }
+    }
     return out;
 }
 
