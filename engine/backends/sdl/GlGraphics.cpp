@@ -3,6 +3,8 @@
 // present().
 #include "engine/backends/sdl/GlGraphics.h"
 
+#include "engine/backends/sdl/LightLayer.h"
+
 #define SDL_USE_BUILTIN_OPENGL_DEFINITIONS 1
 #define GL_GLES_PROTOTYPES 0
 #include <SDL_opengles2.h>
@@ -20,15 +22,18 @@ namespace eng {
     X(PFNGLATTACHSHADERPROC, AttachShader)                       \
     X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)           \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                 \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)             \
     X(PFNGLBUFFERDATAPROC, BufferData)                           \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)   \
     X(PFNGLCLEARPROC, Clear)                                     \
     X(PFNGLCLEARCOLORPROC, ClearColor)                           \
     X(PFNGLCOMPILESHADERPROC, CompileShader)                     \
     X(PFNGLCREATEPROGRAMPROC, CreateProgram)                     \
     X(PFNGLCREATESHADERPROC, CreateShader)                       \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)           \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                     \
     X(PFNGLDELETESHADERPROC, DeleteShader)                       \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                   \
@@ -37,7 +42,9 @@ namespace eng {
     X(PFNGLENABLEPROC, Enable)                                   \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
     X(PFNGLFINISHPROC, Finish)                                   \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)       \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                           \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                 \
     X(PFNGLGENTEXTURESPROC, GenTextures)                         \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                         \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)             \
@@ -200,6 +207,8 @@ GlGraphics::~GlGraphics() {
         const GlApi& gl = *gl_;
         for (GLuint id : shared_->released) gl.DeleteTextures(1, &id);
         if (white_) gl.DeleteTextures(1, &white_);
+        if (layerTexture_) gl.DeleteTextures(1, &layerTexture_);
+        if (layerFramebuffer_) gl.DeleteFramebuffers(1, &layerFramebuffer_);
         if (vertexBuffer_) gl.DeleteBuffers(1, &vertexBuffer_);
         if (indexBuffer_) gl.DeleteBuffers(1, &indexBuffer_);
         for (const Program* p : {&tinted_, &plain_})
@@ -303,6 +312,8 @@ void GlGraphics::clear(Color4B color) {
     vertices_.clear();
     indices_.clear();
     commands_.clear();
+    layers_.clear();
+    openLayer_ = 0;
     clearColor_ = color;
     cleared_ = true;
 }
@@ -333,11 +344,66 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
                  blend_,
                  blend_ == Blend::Alpha && (!glTexture || glTexture->opaque()) && fullAlpha,
                  white && glTexture,
+                 openLayer_,
                  clip_,
                  0,
                  0,
                  0};
+    layerDrawn_ = layerDrawn_ || openLayer_;
     record(next, vertices, vertexCount, indices, indexCount);
+}
+
+bool GlGraphics::ensureLayerTarget(int width, int height) {
+    if (layerFramebuffer_ && width <= layerTargetWidth_ && height <= layerTargetHeight_) return true;
+    const GlApi& gl = *gl_;
+    if (!layerFramebuffer_) {
+        gl.GenFramebuffers(1, &layerFramebuffer_);
+        layerSerial_ = ++shared_->serials;
+    }
+    if (layerTexture_) gl.DeleteTextures(1, &layerTexture_);
+    layerTargetWidth_ = std::max(width, layerTargetWidth_), layerTargetHeight_ = std::max(height, layerTargetHeight_);
+    layerTexture_ = uploadTexture(gl, layerTargetWidth_, layerTargetHeight_, nullptr);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer_);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture_, 0);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        gl.DeleteFramebuffers(1, &layerFramebuffer_);
+        gl.DeleteTextures(1, &layerTexture_);
+        layerFramebuffer_ = layerTexture_ = 0;
+        layerTargetWidth_ = layerTargetHeight_ = 0;
+    }
+    return complete;
+}
+
+bool GlGraphics::beginLightLayer(Rect area, float scale) {
+    if (!ok_ || openLayer_ || !(scale > 0)) return false;
+    const float x0 = std::max(0.f, std::floor(area.minX())), y0 = std::max(0.f, std::floor(area.minY()));
+    const float x1 = std::min(float(width_), std::ceil(area.maxX())),
+                y1 = std::min(float(height_), std::ceil(area.maxY()));
+    if (x1 <= x0 || y1 <= y0) return false;
+    const Layer layer{x0, y0, scale, int(std::ceil((x1 - x0) * scale)), int(std::ceil((y1 - y0) * scale))};
+    // Sized for the whole output (and a cleared border for filtering at the layer's edge), so that
+    // it never changes under layers already recorded.
+    if (!ensureLayerTarget(int(std::ceil(width_ * scale)) + 1, int(std::ceil(height_ * scale)) + 1)) return false;
+    layers_.push_back(layer);
+    openLayer_ = layers_.size();
+    layerDrawn_ = false;
+    return true;
+}
+
+void GlGraphics::endLightLayer(const std::vector<Rect>& lit) {
+    if (!openLayer_) return;
+    const Layer& layer = layers_[openLayer_ - 1];
+    openLayer_ = 0;
+    if (!layerDrawn_) return;
+    // The layer added to the frame where it holds light: its light is colour over an opaque black.
+    layerVertices_.clear();
+    layerIndices_.clear();
+    layerQuads(lit, {layer.x, layer.y}, layer.scale, {1.f / layerTargetWidth_, 1.f / layerTargetHeight_},
+               layerVertices_, layerIndices_);
+    record({layerTexture_, layerSerial_, Blend::Additive, false, true, 0, clip_, 0, 0, 0}, layerVertices_.data(),
+           static_cast<int>(layerVertices_.size()), layerIndices_.data(), static_cast<int>(layerIndices_.size()));
 }
 
 void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
@@ -393,7 +459,13 @@ void GlGraphics::drawCommands() {
                   GL_STREAM_DRAW);
     // State is set only where it changes from one command to the next.
     std::optional<Command> last;
+    size_t target = 0;
     for (const Command& c : commands_) {
+        if (c.layer != target) {
+            target = c.layer;
+            enterLayer(target);
+            last.reset();
+        }
         if (!last || last->vertexBase != c.vertexBase) {
             const auto at = [&](size_t offset) {
                 return reinterpret_cast<const void*>(c.vertexBase * sizeof(Vertex) + offset);
@@ -425,11 +497,37 @@ void GlGraphics::drawCommands() {
         ++lastDrawCalls_;
         last = c;
     }
+    if (target) enterLayer(0);
+}
+
+void GlGraphics::enterLayer(size_t layer) {
+    const GlApi& gl = *gl_;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, layer ? layerFramebuffer_ : 0);
+    float frame[4] = {2.0f / width_, -2.0f / height_, -1.0f, 1.0f};
+    if (layer) {
+        // Output pixels to the layer's pixels, rows top first from the target's first row.
+        const Layer& l = layers_[layer - 1];
+        const int w = std::min(l.width + 1, layerTargetWidth_), h = std::min(l.height + 1, layerTargetHeight_);
+        gl.Viewport(0, 0, l.width, l.height);
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(0, 0, w, h);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        frame[0] = 2 * l.scale / l.width, frame[1] = 2 * l.scale / l.height;
+        frame[2] = -1 - frame[0] * l.x, frame[3] = -1 - frame[1] * l.y;
+    } else {
+        gl.Viewport(0, 0, width_, height_);
+    }
+    for (const Program* p : {&plain_, &tinted_}) {
+        gl.UseProgram(p->id);
+        gl.Uniform4f(p->frame, frame[0], frame[1], frame[2], frame[3]);
+    }
 }
 
 bool GlGraphics::sameAsShown() const {
     return shownValid_ && width_ == shownWidth_ && height_ == shownHeight_ && clearColor_ == shownClear_ &&
-           commands_ == shownCommands_ && vertices_.size() == shownVertices_.size() && indices_ == shownIndices_ &&
+           commands_ == shownCommands_ && layers_ == shownLayers_ && vertices_.size() == shownVertices_.size() &&
+           indices_ == shownIndices_ &&
            std::memcmp(vertices_.data(), shownVertices_.data(), vertices_.size() * sizeof(Vertex)) == 0;
 }
 
@@ -451,6 +549,7 @@ void GlGraphics::present() {
     shownVertices_.swap(vertices_);
     shownIndices_.swap(indices_);
     shownCommands_.swap(commands_);
+    shownLayers_.swap(layers_);
 }
 
 void GlGraphics::finish() {

@@ -43,6 +43,8 @@ public:
     void setClip(std::optional<Rect> pixels) override;
     void setBlend(Blend blend) override;
     void present() override;
+    bool beginLightLayer(Rect area, float scale) override;
+    void endLightLayer(const std::vector<Rect>& lit) override;
 
     Image readFrame() override;
     SDL_Rect frameRectInWindow() const override;
@@ -64,6 +66,7 @@ private:
         Blend blend;
         bool opaque;
         bool plain;                    // textured, every vertex white and opaque: no colour multiply
+        size_t layer;                  // 0: the frame; n: the frame's nth light layer
         std::optional<SDL_Rect> clip;  // GL scissor box (origin bottom-left)
         size_t vertexBase;             // first vertex of the command's 16-bit index range
         size_t firstIndex, indexCount;
@@ -73,12 +76,19 @@ private:
         }
         bool sameState(const Command& o) const {
             return serial == o.serial && blend == o.blend && opaque == o.opaque && plain == o.plain &&
-                   sameClip(clip, o.clip);
+                   layer == o.layer && sameClip(clip, o.clip);
         }
         bool operator==(const Command& o) const {
             return sameState(o) && vertexBase == o.vertexBase && firstIndex == o.firstIndex &&
                    indexCount == o.indexCount;
         }
+    };
+    // A light layer: output pixels from (x, y) on, drawn at `scale` into width x height pixels of the
+    // layer target.
+    struct Layer {
+        float x, y, scale;
+        int width, height;
+        bool operator==(const Layer&) const = default;
     };
     struct Program {
         unsigned id = 0;
@@ -91,6 +101,8 @@ private:
     void record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     void drawRecorded();
     void drawCommands();
+    bool ensureLayerTarget(int width, int height);
+    void enterLayer(size_t layer);
 
     Size drawableSize() const;
 
@@ -111,6 +123,15 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<Command> commands_;
+    std::vector<Layer> layers_;
+    std::vector<Vertex> layerVertices_;
+    std::vector<int> layerIndices_;
+    size_t openLayer_ = 0;  // the layer draws go to now (0: the frame)
+    bool layerDrawn_ = false;
+    // One offscreen target serves every light layer of a frame, one after the other.
+    unsigned layerFramebuffer_ = 0, layerTexture_ = 0;
+    uint64_t layerSerial_ = 0;
+    int layerTargetWidth_ = 0, layerTargetHeight_ = 0;
     size_t lastDrawCalls_ = 0;
     uint64_t presents_ = 0;
     // The frame on screen, as recorded.
@@ -120,6 +141,7 @@ private:
     std::vector<Vertex> shownVertices_;
     std::vector<uint16_t> shownIndices_;
     std::vector<Command> shownCommands_;
+    std::vector<Layer> shownLayers_;
 };
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/backends/sdl/FrameGraphics.h"
+#include "engine/backends/sdl/LightLayer.h"
 #include "engine/backends/sdl/SpanRasterizer.h"
 #include "engine/render/Texture.h"
 
@@ -42,6 +43,8 @@ public:
     void setClip(std::optional<Rect> pixels) override;
     void setBlend(Blend blend) override;
     void present() override;
+    bool beginLightLayer(Rect area, float scale) override { return layer_.begin(area, scale, width_, height_); }
+    void endLightLayer(const std::vector<Rect>& lit) override;
 
     Image readFrame() override;
     SDL_Rect frameRectInWindow() const override;
@@ -54,6 +57,7 @@ private:
     PixelBox clip_;
     Blend blend_ = Blend::Alpha;
     FillCounts counts_;
+    LightLayer layer_;
     SDL_Window* window_;
     SDL_Surface* frameSurface_ = nullptr;  // windowed: the frame as an SDL surface, for the scaled blit
 };
