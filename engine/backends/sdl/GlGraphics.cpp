@@ -502,7 +502,9 @@ void GlGraphics::drawCommands() {
 
 void GlGraphics::enterLayer(size_t layer) {
     const GlApi& gl = *gl_;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, layer ? layerFramebuffer_ : 0);
+    // Back to the target the frame was being drawn into, whichever that is.
+    if (layer) gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &outerFramebuffer_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, layer ? layerFramebuffer_ : static_cast<GLuint>(outerFramebuffer_));
     float frame[4] = {2.0f / width_, -2.0f / height_, -1.0f, 1.0f};
     if (layer) {
         // Output pixels to the layer's pixels, rows top first from the target's first row.

@@ -132,6 +132,7 @@ private:
     unsigned layerFramebuffer_ = 0, layerTexture_ = 0;
     uint64_t layerSerial_ = 0;
     int layerTargetWidth_ = 0, layerTargetHeight_ = 0;
+    int outerFramebuffer_ = 0;  // what a layer returns to
     size_t lastDrawCalls_ = 0;
     uint64_t presents_ = 0;
     // The frame on screen, as recorded.
