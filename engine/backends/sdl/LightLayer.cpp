@@ -31,8 +31,7 @@ void LightLayer::draw(const TexelSource* texture, const Vertex* vertices, int ve
         v.x = (v.x - x0_) * scale_;
         v.y = (v.y - y0_) * scale_;
     }
-    const PixelBuffer layer{pixels_.data(), width_, height_};
-    rasterize(layer, {0, 0, width_, height_}, texture, Blend::Additive, mapped_.data(), vertexCount, indices,
+    rasterize(buffer(), {0, 0, width_, height_}, texture, Blend::Additive, mapped_.data(), vertexCount, indices,
               indexCount, counts);
 }
 
@@ -62,7 +61,8 @@ void LightLayer::end(const PixelBuffer& frame, PixelBox clip, const std::vector<
             ink_[y].last = x;
         }
     }
-    const TexelSource source{pixels_.data(), width_, height_, false, ink_.data()};
+    TexelSource source;
+    source.pixels = pixels_.data(), source.width = width_, source.height = height_, source.ink = ink_.data();
     quads_.clear();
     indices_.clear();
     layerQuads(lit, {x0_, y0_}, scale_, {1.f / width_, 1.f / height_}, quads_, indices_);

@@ -23,6 +23,11 @@ public:
     void end(const PixelBuffer& frame, PixelBox clip, const std::vector<Rect>& lit, FillCounts& counts);
 
 private:
+    PixelBuffer buffer() {
+        PixelBuffer b;
+        b.pixels = pixels_.data(), b.width = width_, b.height = height_;
+        return b;
+    }
     std::vector<uint32_t> pixels_;
     std::vector<InkSpan> ink_;
     std::vector<Vertex> mapped_, quads_;

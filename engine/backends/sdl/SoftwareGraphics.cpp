@@ -56,16 +56,24 @@ void SoftwareGraphics::clear(Color4B c) {
 
 void SoftwareGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                     int indexCount) {
+    if (layer_.open()) {
+        const TexelSource source = texture ? static_cast<const SoftwareTexture*>(texture)->source() : TexelSource{};
+        layer_.draw(texture ? &source : nullptr, vertices, vertexCount, indices, indexCount, counts_);
+        return;
+    }
     const PixelBuffer frame{frame_.data(), width_, height_};
-    TexelSource source;
-    if (texture) source = static_cast<const SoftwareTexture*>(texture)->source();
-    const TexelSource* from = texture ? &source : nullptr;
-    if (layer_.open()) layer_.draw(from, vertices, vertexCount, indices, indexCount, counts_);
-    else rasterize(frame, clip_, from, blend_, vertices, vertexCount, indices, indexCount, counts_);
+    if (!texture) {
+        rasterize(frame, clip_, nullptr, blend_, vertices, vertexCount, indices, indexCount, counts_);
+        return;
+    }
+    const TexelSource source = static_cast<const SoftwareTexture*>(texture)->source();
+    rasterize(frame, clip_, &source, blend_, vertices, vertexCount, indices, indexCount, counts_);
 }
 
 void SoftwareGraphics::endLightLayer(const std::vector<Rect>& lit) {
-    layer_.end({frame_.data(), width_, height_}, clip_, lit, counts_);
+    PixelBuffer frame;
+    frame.pixels = frame_.data(), frame.width = width_, frame.height = height_;
+    layer_.end(frame, clip_, lit, counts_);
 }
 
 void SoftwareGraphics::setClip(std::optional<Rect> pixels) {
