@@ -207,8 +207,10 @@ GlGraphics::~GlGraphics() {
         const GlApi& gl = *gl_;
         for (GLuint id : shared_->released) gl.DeleteTextures(1, &id);
         if (white_) gl.DeleteTextures(1, &white_);
-        if (layerTexture_) gl.DeleteTextures(1, &layerTexture_);
-        if (layerFramebuffer_) gl.DeleteFramebuffers(1, &layerFramebuffer_);
+        for (LayerTarget& t : layerTargets_) {
+            gl.DeleteTextures(1, &t.texture);
+            gl.DeleteFramebuffers(1, &t.framebuffer);
+        }
         if (vertexBuffer_) gl.DeleteBuffers(1, &vertexBuffer_);
         if (indexBuffer_) gl.DeleteBuffers(1, &indexBuffer_);
         for (const Program* p : {&tinted_, &plain_})
@@ -353,25 +355,28 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
     record(next, vertices, vertexCount, indices, indexCount);
 }
 
-bool GlGraphics::ensureLayerTarget(int width, int height) {
-    if (layerFramebuffer_ && width <= layerTargetWidth_ && height <= layerTargetHeight_) return true;
+bool GlGraphics::ensureLayerTarget(size_t layer, int width, int height) {
+    if (layerTargets_.size() < layer) layerTargets_.resize(layer);
+    LayerTarget& t = layerTargets_[layer - 1];
+    if (t.framebuffer && width <= t.width && height <= t.height) return true;
     const GlApi& gl = *gl_;
-    if (!layerFramebuffer_) {
-        gl.GenFramebuffers(1, &layerFramebuffer_);
-        layerSerial_ = ++shared_->serials;
+    GLint outer = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &outer);
+    if (!t.framebuffer) {
+        gl.GenFramebuffers(1, &t.framebuffer);
+        t.serial = ++shared_->serials;
     }
-    if (layerTexture_) gl.DeleteTextures(1, &layerTexture_);
-    layerTargetWidth_ = std::max(width, layerTargetWidth_), layerTargetHeight_ = std::max(height, layerTargetHeight_);
-    layerTexture_ = uploadTexture(gl, layerTargetWidth_, layerTargetHeight_, nullptr);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, layerFramebuffer_);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture_, 0);
+    if (t.texture) gl.DeleteTextures(1, &t.texture);
+    t.width = std::max(width, t.width), t.height = std::max(height, t.height);
+    t.texture = uploadTexture(gl, t.width, t.height, nullptr);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
     const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outer));
     if (!complete) {
-        gl.DeleteFramebuffers(1, &layerFramebuffer_);
-        gl.DeleteTextures(1, &layerTexture_);
-        layerFramebuffer_ = layerTexture_ = 0;
-        layerTargetWidth_ = layerTargetHeight_ = 0;
+        gl.DeleteFramebuffers(1, &t.framebuffer);
+        gl.DeleteTextures(1, &t.texture);
+        t = {};
     }
     return complete;
 }
@@ -383,9 +388,8 @@ bool GlGraphics::beginLightLayer(Rect area, float scale) {
                 y1 = std::min(float(height_), std::ceil(area.maxY()));
     if (x1 <= x0 || y1 <= y0) return false;
     const Layer layer{x0, y0, scale, int(std::ceil((x1 - x0) * scale)), int(std::ceil((y1 - y0) * scale))};
-    // Sized for the whole output (and a cleared border for filtering at the layer's edge), so that
-    // it never changes under layers already recorded.
-    if (!ensureLayerTarget(int(std::ceil(width_ * scale)) + 1, int(std::ceil(height_ * scale)) + 1)) return false;
+    // Room for a cleared border, so that filtering at the layer's edge adds nothing.
+    if (!ensureLayerTarget(layers_.size() + 1, layer.width + 1, layer.height + 1)) return false;
     layers_.push_back(layer);
     openLayer_ = layers_.size();
     layerDrawn_ = false;
@@ -395,14 +399,15 @@ bool GlGraphics::beginLightLayer(Rect area, float scale) {
 void GlGraphics::endLightLayer(const std::vector<Rect>& lit) {
     if (!openLayer_) return;
     const Layer& layer = layers_[openLayer_ - 1];
+    const LayerTarget& target = layerTargets_[openLayer_ - 1];
     openLayer_ = 0;
     if (!layerDrawn_) return;
     // The layer added to the frame where it holds light: its light is colour over an opaque black.
     layerVertices_.clear();
     layerIndices_.clear();
-    layerQuads(lit, {layer.x, layer.y}, layer.scale, {1.f / layerTargetWidth_, 1.f / layerTargetHeight_},
-               layerVertices_, layerIndices_);
-    record({layerTexture_, layerSerial_, Blend::Additive, false, true, 0, clip_, 0, 0, 0}, layerVertices_.data(),
+    layerQuads(lit, {layer.x, layer.y}, layer.scale, {1.f / target.width, 1.f / target.height}, layerVertices_,
+               layerIndices_);
+    record({target.texture, target.serial, Blend::Additive, false, true, 0, clip_, 0, 0, 0}, layerVertices_.data(),
            static_cast<int>(layerVertices_.size()), layerIndices_.data(), static_cast<int>(layerIndices_.size()));
 }
 
@@ -457,59 +462,68 @@ void GlGraphics::drawCommands() {
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)), indices_.data(),
                   GL_STREAM_DRAW);
-    // State is set only where it changes from one command to the next.
+    // The light layers first, each into its target, then the frame.
     std::optional<Command> last;
-    size_t target = 0;
-    for (const Command& c : commands_) {
-        if (c.layer != target) {
-            target = c.layer;
-            enterLayer(target);
-            last.reset();
-        }
-        if (!last || last->vertexBase != c.vertexBase) {
-            const auto at = [&](size_t offset) {
-                return reinterpret_cast<const void*>(c.vertexBase * sizeof(Vertex) + offset);
-            };
-            gl.VertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
-            gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
-            gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
-        }
-        if (!last || last->texture != c.texture) gl.BindTexture(GL_TEXTURE_2D, c.texture);
-        if (!last || last->plain != c.plain) gl.UseProgram(c.plain ? plain_.id : tinted_.id);
-        if (!last || last->opaque != c.opaque || last->blend != c.blend) {
-            if (c.opaque) {
-                gl.Disable(GL_BLEND);
-            } else {
-                gl.Enable(GL_BLEND);
-                // As normal and additive blending are defined for the software frames.
-                if (c.blend == Blend::Additive) gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-                else gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            }
-        }
-        if (!last || last->clip.has_value() != c.clip.has_value()) {
-            if (c.clip) gl.Enable(GL_SCISSOR_TEST);
-            else gl.Disable(GL_SCISSOR_TEST);
-        }
-        if (c.clip && (!last || !Command::sameClip(last->clip, c.clip)))
-            gl.Scissor(c.clip->x, c.clip->y, c.clip->w, c.clip->h);
-        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_SHORT,
-                        reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
-        ++lastDrawCalls_;
-        last = c;
+    for (size_t layer = 1; layer <= layers_.size(); ++layer) {
+        enterLayer(layer);
+        last.reset();
+        for (const Command& c : commands_)
+            if (c.layer == layer) drawCommand(c, last);
     }
-    if (target) enterLayer(0);
+    if (!layers_.empty()) {
+        enterLayer(0);
+        last.reset();
+    }
+    for (const Command& c : commands_)
+        if (!c.layer) drawCommand(c, last);
+}
+
+// State is set only where it changes from the last command drawn.
+void GlGraphics::drawCommand(const Command& c, std::optional<Command>& last) {
+    const GlApi& gl = *gl_;
+    if (!last || last->vertexBase != c.vertexBase) {
+        const auto at = [&](size_t offset) {
+            return reinterpret_cast<const void*>(c.vertexBase * sizeof(Vertex) + offset);
+        };
+        gl.VertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
+        gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
+        gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
+    }
+    if (!last || last->texture != c.texture) gl.BindTexture(GL_TEXTURE_2D, c.texture);
+    if (!last || last->plain != c.plain) gl.UseProgram(c.plain ? plain_.id : tinted_.id);
+    if (!last || last->opaque != c.opaque || last->blend != c.blend) {
+        if (c.opaque) {
+            gl.Disable(GL_BLEND);
+        } else {
+            gl.Enable(GL_BLEND);
+            // As normal and additive blending are defined for the software frames.
+            if (c.blend == Blend::Additive) gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+    }
+    if (!last || last->clip.has_value() != c.clip.has_value()) {
+        if (c.clip) gl.Enable(GL_SCISSOR_TEST);
+        else gl.Disable(GL_SCISSOR_TEST);
+    }
+    if (c.clip && (!last || !Command::sameClip(last->clip, c.clip)))
+        gl.Scissor(c.clip->x, c.clip->y, c.clip->w, c.clip->h);
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_SHORT,
+                    reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
+    ++lastDrawCalls_;
+    last = c;
 }
 
 void GlGraphics::enterLayer(size_t layer) {
     const GlApi& gl = *gl_;
     // Back to the target the frame was being drawn into, whichever that is.
-    if (layer) gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &outerFramebuffer_);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, layer ? layerFramebuffer_ : static_cast<GLuint>(outerFramebuffer_));
+    if (layer == 1) gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &outerFramebuffer_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, layer ? layerTargets_[layer - 1].framebuffer : GLuint(outerFramebuffer_));
     float frame[4] = {2.0f / width_, -2.0f / height_, -1.0f, 1.0f};
     if (layer) {
         // Output pixels to the layer's pixels, rows top first from the target's first row.
         const Layer& l = layers_[layer - 1];
-        const int w = std::min(l.width + 1, layerTargetWidth_), h = std::min(l.height + 1, layerTargetHeight_);
+        const LayerTarget& t = layerTargets_[layer - 1];
+        const int w = std::min(l.width + 1, t.width), h = std::min(l.height + 1, t.height);
         gl.Viewport(0, 0, l.width, l.height);
         gl.Enable(GL_SCISSOR_TEST);
         gl.Scissor(0, 0, w, h);

@@ -101,8 +101,9 @@ private:
     void record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     void drawRecorded();
     void drawCommands();
-    bool ensureLayerTarget(int width, int height);
+    bool ensureLayerTarget(size_t layer, int width, int height);
     void enterLayer(size_t layer);
+    void drawCommand(const Command& c, std::optional<Command>& last);
 
     Size drawableSize() const;
 
@@ -128,11 +129,15 @@ private:
     std::vector<int> layerIndices_;
     size_t openLayer_ = 0;  // the layer draws go to now (0: the frame)
     bool layerDrawn_ = false;
-    // One offscreen target serves every light layer of a frame, one after the other.
-    unsigned layerFramebuffer_ = 0, layerTexture_ = 0;
-    uint64_t layerSerial_ = 0;
-    int layerTargetWidth_ = 0, layerTargetHeight_ = 0;
-    int outerFramebuffer_ = 0;  // what a layer returns to
+    // The offscreen targets of the light layers, the nth layer of a frame in the nth; they are drawn
+    // before the frame, so that the frame's drawing is not broken off for them.
+    struct LayerTarget {
+        unsigned framebuffer = 0, texture = 0;
+        uint64_t serial = 0;
+        int width = 0, height = 0;
+    };
+    std::vector<LayerTarget> layerTargets_;
+    int outerFramebuffer_ = 0;  // what the layers return to
     size_t lastDrawCalls_ = 0;
     uint64_t presents_ = 0;
     // The frame on screen, as recorded.
