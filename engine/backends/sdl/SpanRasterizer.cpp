@@ -64,14 +64,6 @@ void fillRow(uint32_t* dst, int n, uint32_t s) {
     for (int i = 0; i < n; ++i) dst[i] = combine<Additive>(dst[i], s);
 }
 
-template <bool Additive>
-void copyRow(uint32_t* dst, const uint32_t* src, int n, const Tint& tint) {
-    if (tint.white())
-        for (int i = 0; i < n; ++i) dst[i] = combine<Additive>(dst[i], src[i]);
-    else
-        for (int i = 0; i < n; ++i) dst[i] = combine<Additive>(dst[i], modulate(src[i], tint));
-}
-
 // A pixel's four channels as 16-bit lanes (blue, green, red, alpha: the bytes of 0xAARRGGBB on the
 // little-endian machines we run on), so one vector operation does all four.
 typedef uint16_t Lanes __attribute__((vector_size(8)));
@@ -163,32 +155,6 @@ void stepsWithin(int64_t v0, int64_t dv, int64_t lo, int64_t hi, int n, int& fir
     last = static_cast<int>(std::clamp<int64_t>(to + 1, 0, n));
 }
 
-template <bool Additive>
-void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t dt, const TexelSource& tex,
-                 const Tint& tint) {
-    const bool white = tint.white();
-    const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g), static_cast<uint16_t>(tint.r),
-                         static_cast<uint16_t>(tint.a)};
-    // The steps whose four texels lie inside the texture take the quick sample; the few at the edge
-    // the clamped one.
-    int first = 0, last = 0;
-    if (tex.width >= 2 && tex.height >= 2) {
-        int sFirst, sLast, tFirst, tLast;
-        stepsWithin(s, ds, 0, (int64_t(tex.width - 1) << 16) - 1, n, sFirst, sLast);
-        stepsWithin(t, dt, 0, (int64_t(tex.height - 1) << 16) - 1, n, tFirst, tLast);
-        first = std::max(sFirst, tFirst), last = std::min(sLast, tLast);
-        if (first >= last) first = last = 0;
-    }
-    int i = 0;
-    for (; i < first; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
-    if (white)
-        for (; i < last; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sampleInside(tex, s, t));
-    else
-        for (; i < last; ++i, s += ds, t += dt)
-            dst[i] = combineLanes<Additive>(dst[i], lanesDiv255(sampleInside(tex, s, t) * lanes));
-    for (; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
-}
-
 // Two neighbouring pixels combined with the frame at once (eight lanes).
 typedef int16_t SignedPairLanes __attribute__((vector_size(16)));
 
@@ -208,6 +174,84 @@ inline void combinePair(uint32_t* dst, PairLanes s) {
     }
     bytes = __builtin_convertvector(out, PairBytes);
     std::memcpy(dst, &bytes, 8);
+}
+
+inline PairLanes loadPair(const uint32_t* p) {
+    PairBytes bytes;
+    std::memcpy(&bytes, p, 8);
+    return __builtin_convertvector(bytes, PairLanes);
+}
+
+// Two neighbouring bilinear samples whose texels all lie inside the texture, as sampleInside makes
+// each: both pixels' left texels mixed down the rows in one operation, their right texels in another,
+// then the two mixed across.
+inline PairLanes sampleInsidePair(const TexelSource& tex, int64_t s, int64_t t, int64_t ds, int64_t dt) {
+    const int64_t s1 = s + ds, t1 = t + dt;
+    const uint32_t* a = tex.pixels + (t >> 16) * tex.width + (s >> 16);
+    const uint32_t* b = tex.pixels + (t1 >> 16) * tex.width + (s1 >> 16);
+    const uint16_t fx0 = static_cast<uint16_t>((s >> 8) & 0xff), fy0 = static_cast<uint16_t>((t >> 8) & 0xff);
+    const uint16_t fx1 = static_cast<uint16_t>((s1 >> 8) & 0xff), fy1 = static_cast<uint16_t>((t1 >> 8) & 0xff);
+    const PairLanes topA = loadPair(a), topB = loadPair(b), bottomA = loadPair(a + tex.width),
+                    bottomB = loadPair(b + tex.width);
+    const PairLanes fy = {fy0, fy0, fy0, fy0, fy1, fy1, fy1, fy1};
+    const PairLanes left = (__builtin_shufflevector(topA, topB, 0, 1, 2, 3, 8, 9, 10, 11) * (256 - fy) +
+                            __builtin_shufflevector(bottomA, bottomB, 0, 1, 2, 3, 8, 9, 10, 11) * fy) >>
+                           8;
+    const PairLanes right = (__builtin_shufflevector(topA, topB, 4, 5, 6, 7, 12, 13, 14, 15) * (256 - fy) +
+                             __builtin_shufflevector(bottomA, bottomB, 4, 5, 6, 7, 12, 13, 14, 15) * fy) >>
+                            8;
+    const PairLanes fx = {fx0, fx0, fx0, fx0, fx1, fx1, fx1, fx1};
+    return (left * (256 - fx) + right * fx) >> 8;
+}
+
+template <bool Additive>
+void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t dt, const TexelSource& tex,
+                 const Tint& tint) {
+    const bool white = tint.white();
+    const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g), static_cast<uint16_t>(tint.r),
+                         static_cast<uint16_t>(tint.a)};
+    // The steps whose four texels lie inside the texture take the quick sample; the few at the edge
+    // the clamped one.
+    int first = 0, last = 0;
+    if (tex.width >= 2 && tex.height >= 2) {
+        int sFirst, sLast, tFirst, tLast;
+        stepsWithin(s, ds, 0, (int64_t(tex.width - 1) << 16) - 1, n, sFirst, sLast);
+        stepsWithin(t, dt, 0, (int64_t(tex.height - 1) << 16) - 1, n, tFirst, tLast);
+        first = std::max(sFirst, tFirst), last = std::min(sLast, tLast);
+        if (first >= last) first = last = 0;
+    }
+    int i = 0;
+    for (; i < first; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+    const PairLanes pairTint = {lanes[0], lanes[1], lanes[2], lanes[3], lanes[0], lanes[1], lanes[2], lanes[3]};
+    if (white)
+        for (; i + 1 < last; i += 2, s += 2 * ds, t += 2 * dt)
+            combinePair<Additive>(dst + i, sampleInsidePair(tex, s, t, ds, dt));
+    else
+        for (; i + 1 < last; i += 2, s += 2 * ds, t += 2 * dt) {
+            const PairLanes tinted = sampleInsidePair(tex, s, t, ds, dt) * pairTint + 128;
+            combinePair<Additive>(dst + i, (tinted + (tinted >> 8)) >> 8);
+        }
+    for (; i < last; ++i, s += ds, t += dt)
+        dst[i] = combineLanes<Additive>(dst[i], white ? sampleInside(tex, s, t) : lanesDiv255(sampleInside(tex, s, t) * lanes));
+    for (; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+}
+
+// Texels combined with the frame one for one, tinted; pixels go in pairs.
+template <bool Additive>
+void copyRow(uint32_t* dst, const uint32_t* src, int n, const Tint& tint) {
+    const bool white = tint.white();
+    const uint16_t b = static_cast<uint16_t>(tint.b), g = static_cast<uint16_t>(tint.g),
+                   r = static_cast<uint16_t>(tint.r), a = static_cast<uint16_t>(tint.a);
+    const PairLanes k = {b, g, r, a, b, g, r, a};
+    int i = 0;
+    if (white)
+        for (; i + 2 <= n; i += 2) combinePair<Additive>(dst + i, loadPair(src + i));
+    else
+        for (; i + 2 <= n; i += 2) {
+            const PairLanes tinted = loadPair(src + i) * k + 128;
+            combinePair<Additive>(dst + i, (tinted + (tinted >> 8)) >> 8);
+        }
+    if (i < n) dst[i] = combine<Additive>(dst[i], white ? src[i] : modulate(src[i], tint));
 }
 
 // A row of an unturned, scaled picture: `texels` holds the texture row already mixed vertically and
