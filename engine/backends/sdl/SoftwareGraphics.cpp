@@ -49,13 +49,52 @@ std::shared_ptr<Texture> SoftwareGraphics::createTexture(const Image& image) {
 }
 
 void SoftwareGraphics::clear(Color4B c) {
-    std::fill(frame_.begin(), frame_.end(), premultiply(c.r, c.g, c.b, c.a));
     counts_ = {};
-    counts_.copied = frame_.size();
+    pendingClear_ = premultiply(c.r, c.g, c.b, c.a);
+}
+
+void SoftwareGraphics::settleClear() {
+    if (!pendingClear_) return;
+    std::fill(frame_.begin(), frame_.end(), *pendingClear_);
+    counts_.copied += frame_.size();
+    pendingClear_.reset();
+}
+
+bool SoftwareGraphics::coversFrame(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                   int indexCount) const {
+    if (blend_ != Blend::Alpha || clip_.x0 != 0 || clip_.y0 != 0 || clip_.x1 != width_ || clip_.y1 != height_)
+        return false;
+    if (texture && !texture->opaque()) return false;
+    // The first two triangles: an upright rectangle over the whole frame, of one opaque colour (white
+    // over a texture).
+    if (indexCount < 6) return false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int k = 0; k < 6; ++k) {
+        if (indices[k] < 0 || indices[k] >= vertexCount) return false;
+        const Vertex& v = vertices[indices[k]];
+        const Vertex& first = vertices[indices[0]];
+        if (v.a != 255 || v.r != first.r || v.g != first.g || v.b != first.b) return false;
+        if (texture && (v.r & v.g & v.b) != 255) return false;
+        x0 = k ? std::min(x0, v.x) : v.x, x1 = k ? std::max(x1, v.x) : v.x;
+        y0 = k ? std::min(y0, v.y) : v.y, y1 = k ? std::max(y1, v.y) : v.y;
+    }
+    // Both triangles are halves of that rectangle: each has a corner at each of its extremes and its
+    // area is half the rectangle's.
+    for (int t = 0; t < 6; t += 3) {
+        const Vertex &a = vertices[indices[t]], &b = vertices[indices[t + 1]], &c = vertices[indices[t + 2]];
+        for (const Vertex* v : {&a, &b, &c})
+            if ((v->x != x0 && v->x != x1) || (v->y != y0 && v->y != y1)) return false;
+        const double area = std::fabs(double(b.x - a.x) * (c.y - a.y) - double(c.x - a.x) * (b.y - a.y));
+        if (area < 0.999 * double(x1 - x0) * (y1 - y0)) return false;
+    }
+    return x0 <= 0 && y0 <= 0 && x1 >= width_ && y1 >= height_;
 }
 
 void SoftwareGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                     int indexCount) {
+    // Under an opaque picture or fill over the whole frame, the clear would never be seen.
+    if (pendingClear_ && coversFrame(texture, vertices, vertexCount, indices, indexCount)) pendingClear_.reset();
+    settleClear();
     const PixelBuffer frame{frame_.data(), width_, height_};
     if (!texture) {
         rasterize(frame, clip_, nullptr, blend_, vertices, vertexCount, indices, indexCount, counts_);
@@ -80,6 +119,7 @@ void SoftwareGraphics::setBlend(Blend blend) { blend_ = blend; }
 
 void SoftwareGraphics::present() {
     if (!window_) return;
+    settleClear();
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) return;
     if (!frameSurface_) {
@@ -101,6 +141,7 @@ SDL_Rect SoftwareGraphics::frameRectInWindow() const {
 }
 
 Image SoftwareGraphics::readFrame() {
+    settleClear();
     Image image;
     image.width = width_;
     image.height = height_;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,14 @@ public:
     const FillCounts& fillCounts() const { return counts_; }
 
 private:
+    // The clear is kept pending until something is drawn, and dropped when that covers the frame.
+    void settleClear();
+    bool coversFrame(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                     int indexCount) const;
+
     int width_, height_;
     std::vector<uint32_t> frame_;
+    std::optional<uint32_t> pendingClear_;
     PixelBox clip_;
     Blend blend_ = Blend::Alpha;
     FillCounts counts_;

@@ -223,7 +223,13 @@ void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t
     int i = 0;
     for (; i < first; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
     const PairLanes pairTint = {lanes[0], lanes[1], lanes[2], lanes[3], lanes[0], lanes[1], lanes[2], lanes[3]};
-    if (white)
+    if (white && !Additive && tex.opaque)
+        // Samples inside an opaque texture are opaque: they cover the frame.
+        for (; i + 1 < last; i += 2, s += 2 * ds, t += 2 * dt) {
+            const PairBytes bytes = __builtin_convertvector(sampleInsidePair(tex, s, t, ds, dt), PairBytes);
+            std::memcpy(dst + i, &bytes, 8);
+        }
+    else if (white)
         for (; i + 1 < last; i += 2, s += 2 * ds, t += 2 * dt)
             combinePair<Additive>(dst + i, sampleInsidePair(tex, s, t, ds, dt));
     else
