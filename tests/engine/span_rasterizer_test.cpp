@@ -221,6 +221,7 @@ TEST(SpanRasterizer, MatchesThePlainReferenceOnEveryKindOfDraw) {
     const Image art = picture(40, 30, 3);
     const Image solid = picture(24, 16, 0, true);
     const Image spark = picture(8, 8, 1);
+    const Image backdrop = picture(124, 104, 0, true);
     struct Case {
         const char* name;
         std::vector<Draw> draws;
@@ -254,6 +255,9 @@ TEST(SpanRasterizer, MatchesThePlainReferenceOnEveryKindOfDraw) {
         {"full-frame draws that do not hide the clear",
          {quad(&solid, {5, 0, 0, -6.25f, 0, 100}, {255, 255, 255, 200}),
           quad(nullptr, {119.5f, 0, 0, -100, 0, 100}, {10, 200, 30, 255})}},
+        {"faded and tinted backdrops over the whole frame",
+         {quad(&backdrop, {1, 0, 0, -1, -2.0f, 102.0f}, {255, 255, 255, 200}),
+          quad(&backdrop, {1, 0, 0, -1, -3.0f, 101.0f}, {120, 255, 60, 90})}},
         {"fill one pixel short of the frame", {quad(nullptr, {119, 0, 0, -100, 0, 100}, {10, 200, 30, 255})}},
         {"fill past the frame's edges, then a picture",
          {quad(nullptr, {130, 0, 0, -110, -5, 105}, {10, 200, 30, 255}),

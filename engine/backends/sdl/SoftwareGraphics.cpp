@@ -50,36 +50,31 @@ std::shared_ptr<Texture> SoftwareGraphics::createTexture(const Image& image) {
 
 void SoftwareGraphics::clear(Color4B c) {
     counts_ = {};
-    pendingClear_ = premultiply(c.r, c.g, c.b, c.a);
+    pendingFill_ = premultiply(c.r, c.g, c.b, c.a);
 }
 
-void SoftwareGraphics::settleClear() {
-    if (!pendingClear_) return;
-    std::fill(frame_.begin(), frame_.end(), *pendingClear_);
+void SoftwareGraphics::settleFill() {
+    if (!pendingFill_) return;
+    std::fill(frame_.begin(), frame_.end(), *pendingFill_);
     counts_.copied += frame_.size();
-    pendingClear_.reset();
+    pendingFill_.reset();
 }
 
-bool SoftwareGraphics::coversFrame(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                                   int indexCount) const {
+bool SoftwareGraphics::coversFrame(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) const {
     if (blend_ != Blend::Alpha || clip_.x0 != 0 || clip_.y0 != 0 || clip_.x1 != width_ || clip_.y1 != height_)
         return false;
-    if (texture && !texture->opaque()) return false;
-    // The first two triangles: an upright rectangle over the whole frame, of one opaque colour (white
-    // over a texture).
+    // The first two triangles: an upright rectangle over the whole frame, of one colour.
     if (indexCount < 6) return false;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (int k = 0; k < 6; ++k) {
         if (indices[k] < 0 || indices[k] >= vertexCount) return false;
         const Vertex& v = vertices[indices[k]];
         const Vertex& first = vertices[indices[0]];
-        if (v.a != 255 || v.r != first.r || v.g != first.g || v.b != first.b) return false;
-        if (texture && (v.r & v.g & v.b) != 255) return false;
+        if (v.a != first.a || v.r != first.r || v.g != first.g || v.b != first.b) return false;
         x0 = k ? std::min(x0, v.x) : v.x, x1 = k ? std::max(x1, v.x) : v.x;
         y0 = k ? std::min(y0, v.y) : v.y, y1 = k ? std::max(y1, v.y) : v.y;
     }
-    // Both triangles are halves of that rectangle: each has a corner at each of its extremes and its
-    // area is half the rectangle's.
+    // Both triangles are halves of that rectangle: corners at its extremes, half its area each.
     for (int t = 0; t < 6; t += 3) {
         const Vertex &a = vertices[indices[t]], &b = vertices[indices[t + 1]], &c = vertices[indices[t + 2]];
         for (const Vertex* v : {&a, &b, &c})
@@ -92,16 +87,32 @@ bool SoftwareGraphics::coversFrame(const Texture* texture, const Vertex* vertice
 
 void SoftwareGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                     int indexCount) {
-    // Under an opaque picture or fill over the whole frame, the clear would never be seen.
-    if (pendingClear_ && coversFrame(texture, vertices, vertexCount, indices, indexCount)) pendingClear_.reset();
-    settleClear();
-    const PixelBuffer frame{frame_.data(), width_, height_};
-    if (!texture) {
-        rasterize(frame, clip_, nullptr, blend_, vertices, vertexCount, indices, indexCount, counts_);
-        return;
+    PixelBuffer frame{frame_.data(), width_, height_, std::nullopt};
+    const TexelSource source =
+        texture ? static_cast<const SoftwareTexture*>(texture)->source() : TexelSource{};
+    const TexelSource* texels = texture ? &source : nullptr;
+    // The frame's background (the clear, or an opaque fill over the whole frame) stays pending while
+    // what is drawn next covers it: an opaque fill replaces it, an opaque picture at full opacity hides
+    // it, and a faded opaque picture is drawn over it without reading the frame.
+    if (pendingFill_ && coversFrame(vertices, vertexCount, indices, indexCount)) {
+        const Vertex& colour = vertices[indices[0]];
+        const bool opaqueTexture = texture && texture->opaque();
+        if (!texture && colour.a == 255) {
+            pendingFill_ = premultiply(colour.r, colour.g, colour.b, 255);
+        } else if (opaqueTexture && colour.a > 0) {
+            frame.under = pendingFill_;
+            pendingFill_.reset();
+            rasterize(frame, clip_, texels, blend_, vertices, vertexCount, indices, 6, counts_);
+            frame.under.reset();
+        }
+        if (!texture || opaqueTexture) {
+            indices += 6;
+            indexCount -= 6;
+        }
     }
-    const TexelSource source = static_cast<const SoftwareTexture*>(texture)->source();
-    rasterize(frame, clip_, &source, blend_, vertices, vertexCount, indices, indexCount, counts_);
+    if (indexCount <= 0) return;
+    settleFill();
+    rasterize(frame, clip_, texels, blend_, vertices, vertexCount, indices, indexCount, counts_);
 }
 
 void SoftwareGraphics::setClip(std::optional<Rect> pixels) {
@@ -119,7 +130,7 @@ void SoftwareGraphics::setBlend(Blend blend) { blend_ = blend; }
 
 void SoftwareGraphics::present() {
     if (!window_) return;
-    settleClear();
+    settleFill();
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) return;
     if (!frameSurface_) {
@@ -141,7 +152,7 @@ SDL_Rect SoftwareGraphics::frameRectInWindow() const {
 }
 
 Image SoftwareGraphics::readFrame() {
-    settleClear();
+    settleFill();
     Image image;
     image.width = width_;
     image.height = height_;

@@ -50,14 +50,14 @@ public:
     const FillCounts& fillCounts() const { return counts_; }
 
 private:
-    // The clear is kept pending until something is drawn, and dropped when that covers the frame.
-    void settleClear();
-    bool coversFrame(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                     int indexCount) const;
+    // Writes the pending background colour over the frame.
+    void settleFill();
+    // Whether the first quad of a draw is one colour over the whole frame, unclipped, blended normally.
+    bool coversFrame(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) const;
 
     int width_, height_;
     std::vector<uint32_t> frame_;
-    std::optional<uint32_t> pendingClear_;
+    std::optional<uint32_t> pendingFill_;  // the colour of every pixel, not yet written
     PixelBox clip_;
     Blend blend_ = Blend::Alpha;
     FillCounts counts_;
