@@ -327,6 +327,12 @@ TEST(SpanRasterizer, OpaquePicturesAndFillsAreStoredNotBlended) {
     draw(opaque.get(), {3.2f, 0, 0, -4.8f, 0, 48}, {255, 255, 255, 255});
     EXPECT_EQ(device.fillCounts().copied + device.fillCounts().blended, 64u * 48)
         << "under an opaque picture over the whole frame the clear is not drawn";
+    device.clear({0, 0, 255, 255});
+    Draw endless = quad(nullptr, {1, 0, 0, -1, 0, 1}, {10, 200, 30, 255});
+    for (Vertex& v : endless.vertices)
+        v.x = std::copysign(INFINITY, v.x - 0.5f), v.y = std::copysign(INFINITY, v.y - 0.5f);
+    device.drawGeometry(nullptr, endless.vertices.data(), 4, endless.indices.data(), 6);
+    EXPECT_EQ(device.readFrame().pixels[2], 255) << "a fill that cannot be drawn leaves the clear, not the last frame";
 }
 
 }  // namespace

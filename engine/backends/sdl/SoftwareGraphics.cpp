@@ -71,6 +71,8 @@ bool SoftwareGraphics::coversFrame(const Vertex* vertices, int vertexCount, cons
         const Vertex& v = vertices[indices[k]];
         const Vertex& first = vertices[indices[0]];
         if (v.a != first.a || v.r != first.r || v.g != first.g || v.b != first.b) return false;
+        // Finite and within reach: the rasteriser draws nothing of a polygon with a corner that is not.
+        if (!(std::fabs(v.x) < 1e7f && std::fabs(v.y) < 1e7f)) return false;
         x0 = k ? std::min(x0, v.x) : v.x, x1 = k ? std::max(x1, v.x) : v.x;
         y0 = k ? std::min(y0, v.y) : v.y, y1 = k ? std::max(y1, v.y) : v.y;
     }
@@ -88,8 +90,7 @@ bool SoftwareGraphics::coversFrame(const Vertex* vertices, int vertexCount, cons
 void SoftwareGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                     int indexCount) {
     PixelBuffer frame{frame_.data(), width_, height_, std::nullopt};
-    const TexelSource source =
-        texture ? static_cast<const SoftwareTexture*>(texture)->source() : TexelSource{};
+    const TexelSource source = texture ? static_cast<const SoftwareTexture*>(texture)->source() : TexelSource{};
     const TexelSource* texels = texture ? &source : nullptr;
     // The frame's background (the clear, or an opaque fill over the whole frame) stays pending while
     // what is drawn next covers it: an opaque fill replaces it, an opaque picture at full opacity hides

@@ -243,7 +243,8 @@ void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t
         combinePair<Additive>(dst + i, p);
     }
     for (; i < last; ++i, s += ds, t += dt)
-        dst[i] = combineLanes<Additive>(dst[i], white ? sampleInside(tex, s, t) : lanesDiv255(sampleInside(tex, s, t) * lanes));
+        dst[i] = combineLanes<Additive>(dst[i],
+                                        white ? sampleInside(tex, s, t) : lanesDiv255(sampleInside(tex, s, t) * lanes));
     for (; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
 }
 
