@@ -8,6 +8,13 @@
   const message = document.getElementById("message");
   const korean = (navigator.language || "").toLowerCase().startsWith("ko");
 
+  // The game's two big files are fetched, and its code compiled, while the page checks for WebGL
+  // (a browser's first WebGL context takes a while) and the scripts arrive.
+  const get = (name) => fetch(name, {credentials: "same-origin"});
+  const compiled = WebAssembly.compileStreaming(get("brasslo.wasm"))
+    .catch(() => get("brasslo.wasm").then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  const packed = get("brasslo.data").then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null);
+
   function show(text) {
     message.textContent = text;
     message.hidden = false;
@@ -112,12 +119,18 @@
     });
   }
 
+  const RUN_SLICE_MS = 10;  // of each animation frame, for a script's frames
   let firstFrame = null;
   window.Module = {
     canvas: canvas,
     arguments: [location.search, String(window.innerWidth), String(window.innerHeight),
                 String(window.devicePixelRatio || 1), navigator.language || ""],
     preRun: [mountSettings],
+    instantiateWasm: (imports, done) => {
+      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+        .catch((e) => Module.onFailure(String(e)));
+      return {};
+    },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     syncSettings: syncSettings,
@@ -165,14 +178,24 @@
     tree: () => call("tree"),
     settings: () => call("settings"),
     events: () => call("events"),
-    // Automation commands of the desktop's --script, run at once ("" or the error).
-    run: (commands) => {
+    // Automation commands of the desktop's --script; resolves to "" or the error. They run a slice
+    // of frames at a time between the browser's own work, never holding the page up, and the game
+    // steps only through them meanwhile, so they give the desktop's results.
+    run: (commands) => new Promise((resolve) => {
       const text = lengthBytesUTF8(commands) + 1, at = _malloc(text);
       stringToUTF8(commands, at, text);
-      const error = UTF8ToString(Module._brasslo_run(at));
+      const refused = UTF8ToString(Module._brasslo_run(at));
       _free(at);
-      return error;
-    },
+      if (refused) return resolve(refused);
+      // A hidden tab has no animation frames.
+      const later = (f) => (document.hidden ? setTimeout(f, 0) : requestAnimationFrame(f));
+      const slice = () => {
+        const done = Module._brasslo_run_on(RUN_SLICE_MS);
+        if (done) resolve(UTF8ToString(done));
+        else later(slice);
+      };
+      later(slice);
+    }),
     hold: (on) => Module._brasslo_hold(on ? 1 : 0),
     // Resolves once every settings flush so far is in IndexedDB.
     settingsSaved: () => new Promise((resolve) => (syncing ? synced.push(resolve) : resolve())),
@@ -186,11 +209,15 @@
       (e) => console.warn("brasslo: no offline copy: " + e.message)));
   }
 
-  // The packed asset tree first (it registers its own run dependency), then the game.
-  for (const src of ["brasslo.data.js", "brasslo.js"]) {
-    const script = document.createElement("script");
-    script.src = src;
-    script.async = false;
-    document.body.appendChild(script);
-  }
+  // The packed asset tree first (it registers its own run dependency and takes the package fetched
+  // above, or fetches it itself when that failed), then the game.
+  packed.then((data) => {
+    Module.getPreloadedPackage = (name, size) => (data && data.byteLength === size ? data : null);
+    for (const src of ["brasslo.data.js", "brasslo.js"]) {
+      const script = document.createElement("script");
+      script.src = src;
+      script.async = false;
+      document.body.appendChild(script);
+    }
+  });
 })();
