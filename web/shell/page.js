@@ -8,12 +8,11 @@
   const message = document.getElementById("message");
   const korean = (navigator.language || "").toLowerCase().startsWith("ko");
 
-  // The game's two big files are fetched, and its code compiled, while the page checks for WebGL
-  // (a browser's first WebGL context takes a while) and the scripts arrive.
-  const get = (name) => fetch(name, {credentials: "same-origin"});
-  const compiled = WebAssembly.compileStreaming(get("brasslo.wasm"))
-    .catch(() => get("brasslo.wasm").then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
-  const packed = get("brasslo.data").then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null);
+  // The game's code is compiled while the page checks for WebGL (a browser's first WebGL context
+  // takes a while) and its scripts and data package arrive (index.html preloads them).
+  const get = () => fetch("brasslo.wasm", {credentials: "same-origin"});
+  const compiled = WebAssembly.compileStreaming(get())
+    .catch(() => get().then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
 
   function show(text) {
     message.textContent = text;
@@ -209,15 +208,11 @@
       (e) => console.warn("brasslo: no offline copy: " + e.message)));
   }
 
-  // The packed asset tree first (it registers its own run dependency and takes the package fetched
-  // above, or fetches it itself when that failed), then the game.
-  packed.then((data) => {
-    Module.getPreloadedPackage = (name, size) => (data && data.byteLength === size ? data : null);
-    for (const src of ["brasslo.data.js", "brasslo.js"]) {
-      const script = document.createElement("script");
-      script.src = src;
-      script.async = false;
-      document.body.appendChild(script);
-    }
-  });
+  // The packed asset tree first (it registers its own run dependency), then the game.
+  for (const src of ["brasslo.data.js", "brasslo.js"]) {
+    const script = document.createElement("script");
+    script.src = src;
+    script.async = false;
+    document.body.appendChild(script);
+  }
 })();
