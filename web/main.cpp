@@ -83,6 +83,7 @@ EMSCRIPTEN_KEEPALIVE const char* brasslo_run(const char* commands) {
 // they are: null while they go on, then "" or the error. The game's own loop goes on from there.
 EMSCRIPTEN_KEEPALIVE const char* brasslo_run_on(double ms) {
     const double end = emscripten_get_now() + ms;
+    g_host->decodeNextSound();  // one a frame, as the game's own loop does
     bool done;
     while (!(done = g_host->continueRun(1)) && emscripten_get_now() < end) {}
     g_host->showFrame();
