@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,14 @@ public:
     const FillCounts& fillCounts() const { return counts_; }
 
 private:
+    // Writes the pending background colour over the frame.
+    void settleFill();
+    // Whether the first quad of a draw is one colour over the whole frame, unclipped, blended normally.
+    bool coversFrame(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) const;
+
     int width_, height_;
     std::vector<uint32_t> frame_;
+    std::optional<uint32_t> pendingFill_;  // the colour of every pixel, not yet written
     PixelBox clip_;
     Blend blend_ = Blend::Alpha;
     FillCounts counts_;
