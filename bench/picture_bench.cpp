@@ -152,9 +152,11 @@ void BM_HeaviestBoardCheckPass(benchmark::State& state) {
 
 BENCHMARK(BM_HeaviestBoardUpdate)->ArgName("completed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeaviestBoardCheckPass)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HeaviestBoardRender)->ArgName("completed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Render benchmarks run a fixed number of frames so that every build draws the same frames: the
+// chooser one whole glide down and back, the boards two seconds.
+BENCHMARK(BM_HeaviestBoardRender)->ArgName("completed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(BM_ScrollingChooserUpdate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScrollingChooserRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollingChooserRender)->Unit(benchmark::kMillisecond)->Iterations(6 * kSecond);
 BENCHMARK(BM_AllBoardsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -72,14 +72,18 @@ public:
     // The completed stage as it should be: the fire burning and the pop-up raised above all.
     bool completed() const {
         storyStage* s = stage();
-        if (!s) return false;
-        bool fire = false, popUp = false;
-        for (eng::Node* child : s->children()) {
-            if (auto* particles = dynamic_cast<eng::ParticleSystem*>(child))
-                fire = fire || particles->particleCount() > 0;
-            popUp = popUp || child->localZOrder() == 20;
-        }
-        return fire && popUp;
+        if (!s || !fire() || fire()->particleCount() == 0) return false;
+        bool popUp = false;
+        for (eng::Node* child : s->children()) popUp = popUp || child->localZOrder() == 20;
+        return popUp;
+    }
+    // The stage's fire (nullptr when it has none).
+    eng::ParticleSystem* fire() const {
+        storyStage* s = stage();
+        if (!s) return nullptr;
+        for (eng::Node* child : s->children())
+            if (auto* particles = dynamic_cast<eng::ParticleSystem*>(child)) return particles;
+        return nullptr;
     }
     // Six star bursts flying.
     bool bursting() const {
@@ -135,6 +139,21 @@ void timeFrames(benchmark::State& state, Story& story, int count) {
     state.SetIterationTime(elapsed.count() / count);
 }
 
+// Where the completed stage's fill goes: the pixels the fire alone costs (the frame drawn once without it).
+void reportFireShare(benchmark::State& state, Story& story) {
+    const auto* software = dynamic_cast<const eng::SoftwareGraphics*>(&story.host().graphics());
+    eng::ParticleSystem* fire = story.fire();
+    if (!software || !fire) return;
+    story.render();
+    const eng::FillCounts with = software->fillCounts();
+    fire->setVisible(false);
+    story.render();
+    const eng::FillCounts without = software->fillCounts();
+    fire->setVisible(true);
+    state.counters["fire_blended_Mpx"] = static_cast<double>(with.blended - without.blended) / 1e6;
+    state.counters["fire_particles"] = static_cast<double>(fire->particleCount());
+}
+
 // One iteration: stage one completed afresh, then 10 s of frames with the pop-up up.
 void BM_CompletedStageUpdate(benchmark::State& state) {
     Story story;
@@ -158,6 +177,7 @@ void BM_CompletedStageRender(benchmark::State& state) {
     for (auto _ : state) story.render();
     story.countDrawing(state);
     reportFrameCost(state, story.host());
+    reportFireShare(state, story);
 }
 
 // One iteration: a fresh stage one, all six parts snapped in one frame, then the 0.4 s of bursts.

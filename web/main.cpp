@@ -29,6 +29,7 @@ bool g_shown = false;
 std::string g_answer;  // the last text handed to the page, alive until the next call
 
 void frame() {
+    if (g_host->running()) return;  // a script drives the game between these frames (brasslo_run_on)
     g_host->pumpEvents();
     const double now = emscripten_get_now();
     const double elapsed = (now - g_last) / 1000;
@@ -37,7 +38,11 @@ void frame() {
     if (!g_shown) {
         g_shown = true;
         EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame());
+        return;
     }
+    // The sounds the launch loaded, decoded one a frame behind the first ones (a sound played
+    // sooner is decoded when it plays).
+    g_host->decodeNextSound();
 }
 
 // A hidden tab (or a phone's home button) is the background; showing it again, the foreground.
@@ -65,10 +70,26 @@ EMSCRIPTEN_KEEPALIVE const char* brasslo_tree() { return answer(g_host ? g_host-
 
 EMSCRIPTEN_KEEPALIVE const char* brasslo_settings() { return answer(g_host ? g_host->settings().dump() : "null"); }
 
-// Automation commands as on the desktop (`wait`, `tap`, ...), run at once; "" or the error.
+// Automation commands as on the desktop (`wait`, `tap`, ...), taken now and run by brasslo_run_on
+// between the page's frames; "" or why they were refused.
 EMSCRIPTEN_KEEPALIVE const char* brasslo_run(const char* commands) {
     if (!g_host) return "the game has not started";
-    return answer(g_host->run(commands) ? "" : g_host->error());
+    if (g_host->running()) return "a script is already running";
+    g_host->beginRun(commands);
+    return "";
+}
+
+// Runs the commands on for about `ms` milliseconds (at least one frame, unpaced), then shows where
+// they are: null while they go on, then "" or the error. The game's own loop goes on from there.
+EMSCRIPTEN_KEEPALIVE const char* brasslo_run_on(double ms) {
+    const double end = emscripten_get_now() + ms;
+    g_host->decodeNextSound();  // one a frame, as the game's own loop does
+    bool done;
+    while (!(done = g_host->continueRun(1)) && emscripten_get_now() < end) {}
+    g_host->showFrame();
+    if (!done) return nullptr;
+    g_last = emscripten_get_now();
+    return answer(g_host->error());
 }
 
 // Stops (1) or restarts (0) the animation-frame loop, so a test can hold a moment still.
@@ -110,6 +131,7 @@ int main(int argc, char** argv) {
     options.systemFont = "/fonts/system.ttf";
     options.headless = false;
     options.captureEvents = web.events;
+    options.pageLoop = true;
     static PageBridge bridge;
     options.hostBridge = &bridge;
 

@@ -1,5 +1,5 @@
 // Parsing and execution of automation commands. Each command is one row of a table: its name, how
-// many arguments it takes, what it says when they are wrong, and the handler that runs it.
+// many arguments it takes, what it says when they are wrong, and the handler that plans its ops.
 #include "engine/automation/Driver.h"
 
 #include <algorithm>
@@ -49,10 +49,26 @@ bool parseDuration(const std::string& text, long long& out) {
 
 enum class Outcome { Ran, Quit, BadArguments, Failed };
 
-// One command being run: its arguments and the host, and what went wrong when it fails.
+struct Call;
+using Act = Outcome (*)(Call&);
+
+// What a command does to the host, in order: touches and acts at once, frames one at a time, so a
+// run can stop between any two frames and go on later.
+struct Op {
+    enum class Kind { Touch, Frames, DragMoves, Act } kind = Kind::Frames;
+    long long count = 0;  // Frames, DragMoves: how many
+    TouchPhase phase = TouchPhase::Began;
+    int id = 0;
+    Vec2 at, to;          // Touch: at; DragMoves: finger 0 from `at` to `to`, one move after each frame
+    Act act = nullptr;
+};
+
+// One command being planned or acted on: its arguments and the host, the ops it makes, and what
+// went wrong when it fails.
 struct Call {
     DriverHost& host;
     const std::vector<std::string>& args;
+    std::vector<Op>& ops;
     std::string why;
 
     bool point(size_t from, Vec2& out) const {
@@ -63,9 +79,22 @@ struct Call {
         out = view ? view->designToFrame(design) : design;
         return true;
     }
+    Op& add(Op::Kind kind) {
+        ops.emplace_back().kind = kind;
+        return ops.back();
+    }
     Outcome frames(long long count) {
-        for (long long i = 0; i < count; ++i)
-            if (!host.runFrame()) return Outcome::Quit;
+        add(Op::Kind::Frames).count = count;
+        return Outcome::Ran;
+    }
+    void touch(TouchPhase phase, int id, Vec2 at) {
+        Op& op = add(Op::Kind::Touch);
+        op.phase = phase;
+        op.id = id;
+        op.at = at;
+    }
+    Outcome act(Act what) {
+        add(Op::Kind::Act).act = what;
         return Outcome::Ran;
     }
     Outcome write(const std::string& path, bool written) {
@@ -80,7 +109,7 @@ Outcome touch(Call& c, TouchPhase phase) {
     long long id = 0;
     if (!c.point(0, at) || (c.args.size() == 3 && !parseCount(c.args[2], id)) || id > kMaxTouchId)
         return Outcome::BadArguments;
-    c.host.touch(phase, static_cast<int>(id), at);
+    c.touch(phase, static_cast<int>(id), at);
     return Outcome::Ran;
 }
 
@@ -88,11 +117,12 @@ Outcome writeJson(Call& c, const Json& json) {
     return c.write(c.args[0], writeOutputFile(c.args[0], json.dump() + "\n", c.why));
 }
 
+// A command's row: its arguments are checked and its ops planned before any of them runs.
 struct CommandRow {
     const char* name;
     size_t minArgs, maxArgs;
     const char* usage;
-    Outcome (*run)(Call&);
+    Outcome (*plan)(Call&);
 };
 
 const CommandRow kCommands[] = {
@@ -114,9 +144,9 @@ const CommandRow kCommands[] = {
      [](Call& c) {
          Vec2 at;
          if (!c.point(0, at)) return Outcome::BadArguments;
-         c.host.touch(TouchPhase::Began, 0, at);
-         if (c.frames(1) == Outcome::Quit) return Outcome::Quit;
-         c.host.touch(TouchPhase::Ended, 0, at);
+         c.touch(TouchPhase::Began, 0, at);
+         c.frames(1);
+         c.touch(TouchPhase::Ended, 0, at);
          return Outcome::Ran;
      }},
     {"drag", 4, 5, "drag needs X1 Y1 X2 Y2 [S], S from 0 to 3600",
@@ -125,36 +155,44 @@ const CommandRow kCommands[] = {
          long long steps = std::llround(0.3 / kFrame);
          if (!c.point(0, from) || !c.point(2, to) || (c.args.size() == 5 && !parseDuration(c.args[4], steps)))
              return Outcome::BadArguments;
-         steps = std::max(1LL, steps);
-         c.host.touch(TouchPhase::Began, 0, from);
-         for (long long i = 1; i <= steps; ++i) {
-             if (c.frames(1) == Outcome::Quit) return Outcome::Quit;
-             c.host.touch(TouchPhase::Moved, 0, from + (to - from) * (static_cast<float>(i) / steps));
-         }
-         if (c.frames(1) == Outcome::Quit) return Outcome::Quit;
-         c.host.touch(TouchPhase::Ended, 0, to);
+         c.touch(TouchPhase::Began, 0, from);
+         Op& moves = c.add(Op::Kind::DragMoves);
+         moves.count = std::max(1LL, steps);
+         moves.at = from;
+         moves.to = to;
+         c.frames(1);
+         c.touch(TouchPhase::Ended, 0, to);
          return Outcome::Ran;
      }},
     {"key", 1, 1, "key needs \"back\"",
      [](Call& c) {
          if (c.args[0] != "back") return Outcome::BadArguments;
-         c.host.keyBack();
-         return Outcome::Ran;
+         return c.act([](Call& a) {
+             a.host.keyBack();
+             return Outcome::Ran;
+         });
      }},
     {"background", 0, 0, "background takes no argument",
      [](Call& c) {
-         c.host.enterBackground();
-         return Outcome::Ran;
+         return c.act([](Call& a) {
+             a.host.enterBackground();
+             return Outcome::Ran;
+         });
      }},
     {"foreground", 0, 0, "foreground takes no argument",
      [](Call& c) {
-         c.host.enterForeground();
-         return Outcome::Ran;
+         return c.act([](Call& a) {
+             a.host.enterForeground();
+             return Outcome::Ran;
+         });
      }},
-    {"shot", 1, 1, "shot needs FILE", [](Call& c) { return c.write(c.args[0], c.host.saveShot(c.args[0], c.why)); }},
-    {"tree", 1, 1, "tree needs FILE", [](Call& c) { return writeJson(c, dumpTree(c.host.virtualTime())); }},
-    {"settings", 1, 1, "settings needs FILE", [](Call& c) { return writeJson(c, dumpSettings()); }},
-    {"quit", 0, 0, "quit takes no argument", [](Call&) { return Outcome::Quit; }},
+    {"shot", 1, 1, "shot needs FILE",
+     [](Call& c) { return c.act([](Call& a) { return a.write(a.args[0], a.host.saveShot(a.args[0], a.why)); }); }},
+    {"tree", 1, 1, "tree needs FILE",
+     [](Call& c) { return c.act([](Call& a) { return writeJson(a, dumpTree(a.host.virtualTime())); }); }},
+    {"settings", 1, 1, "settings needs FILE",
+     [](Call& c) { return c.act([](Call& a) { return writeJson(a, dumpSettings()); }); }},
+    {"quit", 0, 0, "quit takes no argument", [](Call& c) { return c.act([](Call&) { return Outcome::Quit; }); }},
 };
 
 // One line of at most `limit` characters (the newline and a trailing '\r' removed).
@@ -174,42 +212,107 @@ LineRead readLine(std::istream& in, std::string& line, size_t limit) {
 
 }  // namespace
 
-Driver::Status Driver::execute(const std::string& line, const std::string& source, int lineNumber) {
-    std::vector<std::string> t = tokens(line);
-    if (t.empty()) return Status::Ok;
-    auto fail = [&](const std::string& why) {
-        error_ = source + ":" + std::to_string(lineNumber) + ": " + why + " in \"" + line + "\"";
-        return Status::Error;
-    };
-    const std::string& name = t[0];
-    const std::vector<std::string> args(t.begin() + 1, t.end());
-    for (const CommandRow& row : kCommands) {
-        if (name != row.name) continue;
-        if (args.size() < row.minArgs || args.size() > row.maxArgs) return fail(row.usage);
-        Call call{host_, args, {}};
-        switch (row.run(call)) {
-            case Outcome::Ran: return Status::Ok;
-            case Outcome::Quit: return Status::Quit;
-            case Outcome::BadArguments: return fail(row.usage);
-            case Outcome::Failed: return fail(call.why);
-        }
-    }
-    return fail("unknown command \"" + name + "\"");
-}
+// The script being run: where it is read from, the line it is on and that line's ops, how far.
+struct Driver::Run {
+    std::istream& in;
+    std::string source;
+    std::string line;
+    int number = 0;
+    std::vector<std::string> args;
+    std::vector<Op> ops;
+    size_t next = 0;      // the op to run next
+    long long done = 0;   // frames of that op run so far
+};
+
+Driver::Driver(DriverHost& host) : host_(host) {}
+
+Driver::~Driver() = default;
 
 Driver::Status Driver::runScript(std::istream& in, const std::string& source) {
-    std::string line;
-    for (int number = 1;; ++number) {
-        switch (readLine(in, line, kMaxLineLength)) {
-            case LineRead::End: return Status::Ok;
-            case LineRead::TooLong:
-                error_ = source + ":" + std::to_string(number) + ": a line is longer than " +
-                         std::to_string(kMaxLineLength) + " characters";
-                return Status::Error;
-            case LineRead::Line: break;
+    begin(in, source);
+    std::optional<Status> status;
+    while (!(status = advance(kMaxFrames))) {}
+    return *status;
+}
+
+void Driver::begin(std::istream& in, const std::string& source) {
+    error_.clear();
+    run_.reset(new Run{in, source, {}, 0, {}, {}, 0, 0});
+}
+
+Driver::Status Driver::finish(Status status) {
+    run_.reset();
+    return status;
+}
+
+std::optional<Driver::Status> Driver::advance(long long frames) {
+    if (!run_) return Status::Ok;
+    Run& r = *run_;
+    auto fail = [&](const std::string& why) {
+        error_ = r.source + ":" + std::to_string(r.number) + ": " + why + " in \"" + r.line + "\"";
+        return finish(Status::Error);
+    };
+    for (long long ran = 0;;) {
+        if (r.next == r.ops.size()) {  // on to the next line: its arguments checked, its ops planned
+            r.ops.clear();
+            r.next = 0;
+            ++r.number;
+            switch (readLine(r.in, r.line, kMaxLineLength)) {
+                case LineRead::End: return finish(Status::Ok);
+                case LineRead::TooLong:
+                    error_ = r.source + ":" + std::to_string(r.number) + ": a line is longer than " +
+                             std::to_string(kMaxLineLength) + " characters";
+                    return finish(Status::Error);
+                case LineRead::Line: break;
+            }
+            std::vector<std::string> t = tokens(r.line);
+            if (t.empty()) continue;
+            r.args.assign(t.begin() + 1, t.end());
+            const CommandRow* row = nullptr;
+            for (const CommandRow& candidate : kCommands) {
+                if (t[0] != candidate.name) continue;
+                row = &candidate;
+                break;
+            }
+            if (!row) return fail("unknown command \"" + t[0] + "\"");
+            Call call{host_, r.args, r.ops, {}};
+            if (r.args.size() < row->minArgs || r.args.size() > row->maxArgs || row->plan(call) != Outcome::Ran) {
+                r.ops.clear();
+                return fail(row->usage);
+            }
+            continue;
         }
-        Status status = execute(line, source, number);
-        if (status != Status::Ok) return status;
+        const Op& op = r.ops[r.next];
+        switch (op.kind) {
+            case Op::Kind::Frames:
+            case Op::Kind::DragMoves:
+                if (r.done == op.count) {
+                    ++r.next;
+                    r.done = 0;
+                    break;
+                }
+                if (ran == frames) return std::nullopt;
+                if (!host_.runFrame()) return finish(Status::Quit);
+                ++ran;
+                ++r.done;
+                if (op.kind == Op::Kind::DragMoves)
+                    host_.touch(TouchPhase::Moved, 0, op.at + (op.to - op.at) * (static_cast<float>(r.done) / op.count));
+                break;
+            case Op::Kind::Touch:
+                ++r.next;
+                host_.touch(op.phase, op.id, op.at);
+                break;
+            case Op::Kind::Act: {
+                ++r.next;
+                Call call{host_, r.args, r.ops, {}};
+                switch (op.act(call)) {
+                    case Outcome::Quit: return finish(Status::Quit);
+                    case Outcome::Failed: return fail(call.why);
+                    default: break;
+                }
+                break;
+            }
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <istream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/base/Types.h"
@@ -37,17 +39,28 @@ public:
     static constexpr double kMaxSeconds = 3600;
     static constexpr size_t kMaxLineLength = 4096;
 
-    explicit Driver(DriverHost& host) : host_(host) {}
+    explicit Driver(DriverHost& host);
+    ~Driver();
 
-    // One script line; on Error, error() names `source` and `lineNumber`.
-    Status execute(const std::string& line, const std::string& source, int lineNumber);
-    // Every line of `in` until the end, `quit` or the first error.
+    // Every line of `in` until the end, `quit` or the first error; on Error, error() names the
+    // source and line.
     Status runScript(std::istream& in, const std::string& source);
+    // The same a few frames at a time, for a host whose loop must not wait for a whole script (a
+    // browser's): begin() takes the script (`in` must outlive the run), advance() runs it on for at
+    // most `frames` frames and gives its status once it has ended. The frames and touches are the
+    // same as runScript's.
+    void begin(std::istream& in, const std::string& source);
+    std::optional<Status> advance(long long frames);
+    bool running() const { return run_ != nullptr; }
     const std::string& error() const { return error_; }
 
 private:
+    struct Run;
+    Status finish(Status status);
+
     DriverHost& host_;
     std::string error_;
+    std::unique_ptr<Run> run_;  // the script being run
 };
 
 }  // namespace eng

@@ -200,7 +200,8 @@ void Director::tick(double dt) {
 
 void Director::render(Renderer& renderer) {
     Impl& s = *impl_;
-    renderer.beginFrame({0, 0, 0, 255}, view_ ? view_->designToFrameTransform() : Affine::identity());
+    renderer.beginFrame({0, 0, 0, 255}, view_ ? view_->designToFrameTransform() : Affine::identity(),
+                        view_ ? view_->frameSize() : Size());
     Scene* top = runningScene();
     if (s.inTransition) {
         float p = static_cast<float>(std::clamp(s.elapsed / s.transition.duration, 0.0, 1.0));

@@ -122,6 +122,9 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& world, float opacity
     if (extent <= 0) return;
     const Color3B tint = color();
     renderer.setBlend(settings_.additive ? Blend::Additive : Blend::Alpha);
+    const Size shown = texture->visibleBounds().size;
+    const bool layered =
+        settings_.additive && lightLayer(renderer, world, shown.width * shown.height / (extent * extent));
     for (const Particle& p : particles_) {
         // Centred on the particle, scaled to its size, turned clockwise by its rotation.
         const float scale = p.size / extent;
@@ -133,7 +136,21 @@ void ParticleSystem::draw(Renderer& renderer, const Affine& world, float opacity
                         uint8_t(channel(p.color.b) * tint.b / 255), channel(p.color.a * opacity)};
         renderer.drawQuad(texture, Rect(0, 0, w, h), world * local, c);
     }
+    if (layered) renderer.endLightLayer();
     renderer.setBlend(Blend::Alpha);
+}
+
+bool ParticleSystem::lightLayer(Renderer& renderer, const Affine& world, float coverage) const {
+    // The box around every particle whatever its turn (half a diagonal from its centre), and the area
+    // the particles' quads cover.
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f, fill = 0;
+    for (const Particle& p : particles_) {
+        const float reach = p.size * 0.7072f;
+        x0 = std::min(x0, p.pos.x - reach), x1 = std::max(x1, p.pos.x + reach);
+        y0 = std::min(y0, p.pos.y - reach), y1 = std::max(y1, p.pos.y + reach);
+        fill += p.size * p.size * coverage;
+    }
+    return renderer.beginLightLayer(Rect(x0, y0, x1 - x0, y1 - y0), world, fill);
 }
 
 }  // namespace eng

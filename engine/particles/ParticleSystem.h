@@ -87,6 +87,9 @@ private:
     void update(float dt);
     void emit();
     float rate() const;
+    // Starts a light layer around the particles when the renderer finds it cheaper; `coverage`: the
+    // drawn part of a particle's quad over its size squared.
+    bool lightLayer(Renderer& renderer, const Affine& world, float coverage) const;
 
     ParticlePreset preset_;
     ParticleSettings settings_;

@@ -45,6 +45,18 @@ public:
     // Blending of what is drawn from now on.
     virtual void setBlend(Blend blend) = 0;
     virtual void present() = 0;
+
+    // A layer of added light: the additive draws from beginLightLayer() to endLightLayer() land in an
+    // offscreen layer over `area` (whole frame pixels, inside the frame) at `scale` of the frame's
+    // resolution, which is then added to the frame in one filtered draw. Light adds up in any order, so
+    // the result is the direct drawing's, softened by the lower resolution; the fill is scale squared.
+    // False: the device has no layers, and the draws go to the frame as usual. `lit`: the parts of the
+    // layer that may hold light (frame pixels, inside `area`, not overlapping); only they are added.
+    virtual bool beginLightLayer(Rect area, float scale) {
+        (void)area, (void)scale;
+        return false;
+    }
+    virtual void endLightLayer(const std::vector<Rect>& lit) { (void)lit; }
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Texture.h"
 
@@ -9,8 +10,12 @@ namespace eng {
 
 Renderer::Renderer(GraphicsDevice& device) : device_(device) {}
 
-void Renderer::beginFrame(Color4B clear, const Affine& designToPixels) {
+void Renderer::beginFrame(Color4B clear, const Affine& designToPixels, Size frameSize) {
     designToPixels_ = output_ * designToPixels;
+    outputArea_.reset();
+    if (frameSize.width > 0 && frameSize.height > 0)
+        outputArea_ = output_.apply(Rect(0, 0, frameSize.width, frameSize.height));
+    inLayer_ = false;
     vertices_.clear();
     indices_.clear();
     clips_.clear();
@@ -66,6 +71,7 @@ void Renderer::drawQuad(const Texture* texture, Rect rect, const Affine& world, 
     vertices_.push_back(vertexAt(m, {left, top}, color, u0, vTop));
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
     ++quads_;
+    if (inLayer_) markLit(static_cast<size_t>(base));
 }
 
 void Renderer::drawSolid(Rect area, const Affine& world, Color4B color) {
@@ -78,6 +84,7 @@ void Renderer::drawSolid(Rect area, const Affine& world, Color4B color) {
     vertices_.push_back(vertexAt(m, {area.minX(), area.maxY()}, color, 0, 0));
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
     ++quads_;
+    if (inLayer_) markLit(static_cast<size_t>(base));
 }
 
 void Renderer::drawTriangles(const std::vector<Vec2>& points, const Affine& world, Color4B color) {
@@ -85,10 +92,12 @@ void Renderer::drawTriangles(const std::vector<Vec2>& points, const Affine& worl
     setTexture(nullptr);
     Affine m = designToPixels_ * world;
     size_t usable = points.size() - points.size() % 3;
+    const size_t first = vertices_.size();
     for (size_t i = 0; i < usable; ++i) {
         indices_.push_back(static_cast<int>(vertices_.size()));
         vertices_.push_back(vertexAt(m, points[i], color, 0, 0));
     }
+    if (inLayer_) markLit(first);
 }
 
 void Renderer::setBlend(Blend blend) {
@@ -96,6 +105,90 @@ void Renderer::setBlend(Blend blend) {
     flush();
     blend_ = blend;
     device_.setBlend(blend);
+}
+
+namespace {
+// The layer's resolution against the frame's, and the share of the direct drawing's fill that a layer
+// may cost at most, its clearing and adding included, to be used.
+constexpr float kLayerScale = 0.5f;
+constexpr float kLayerWorth = 0.8f;
+// Side of the tiles (output pixels) by which the layer is added only where something was drawn, and
+// the margin around each draw that its filtering (in the layer and adding it) may reach.
+constexpr float kTile = 32;
+constexpr float kFilterReach = 3;
+}  // namespace
+
+bool Renderer::beginLightLayer(Rect bounds, const Affine& world, float fill) {
+    if (inLayer_ || !clips_.empty()) return false;
+    const Affine m = designToPixels_ * world;
+    Rect box = m.apply(bounds);
+    float x0 = std::floor(box.minX()) - 1, y0 = std::floor(box.minY()) - 1;
+    float x1 = std::ceil(box.maxX()) + 1, y1 = std::ceil(box.maxY()) + 1;
+    if (outputArea_) {
+        x0 = std::max(x0, std::floor(outputArea_->minX())), y0 = std::max(y0, std::floor(outputArea_->minY()));
+        x1 = std::min(x1, std::ceil(outputArea_->maxX())), y1 = std::min(y1, std::ceil(outputArea_->maxY()));
+    }
+    if (x1 <= x0 || y1 <= y0) return false;
+    const float area = (x1 - x0) * (y1 - y0);
+    const float pixels = fill * std::fabs(m.a * m.d - m.b * m.c);
+    // Without the layer the draws cost `pixels`; with it a scaled share of them, plus the layer's area
+    // once to add it (and a scaled share to clear it).
+    const float share = kLayerScale * kLayerScale;
+    if (pixels * share + area * (1 + share) > kLayerWorth * pixels) return false;
+    flush();
+    if (!device_.beginLightLayer(Rect(x0, y0, x1 - x0, y1 - y0), kLayerScale)) return false;
+    inLayer_ = true;
+    layerArea_ = Rect(x0, y0, x1 - x0, y1 - y0);
+    layerColumns_ = static_cast<int>(std::ceil((x1 - x0) / kTile));
+    layerRows_ = static_cast<int>(std::ceil((y1 - y0) / kTile));
+    litTiles_.assign(static_cast<size_t>(layerColumns_) * layerRows_, 0);
+    setBlend(Blend::Additive);
+    return true;
+}
+
+void Renderer::endLightLayer() {
+    if (!inLayer_) return;
+    flush();
+    inLayer_ = false;
+    // Runs of lit tiles, row by row.
+    litRects_.clear();
+    for (int row = 0; row < layerRows_; ++row) {
+        const uint8_t* lit = litTiles_.data() + static_cast<size_t>(row) * layerColumns_;
+        for (int c = 0; c < layerColumns_;) {
+            if (!lit[c]) {
+                ++c;
+                continue;
+            }
+            const int from = c;
+            while (c < layerColumns_ && lit[c]) ++c;
+            const float x0 = layerArea_.minX() + from * kTile, y0 = layerArea_.minY() + row * kTile;
+            const float x1 = std::min(layerArea_.maxX(), layerArea_.minX() + c * kTile);
+            const float y1 = std::min(layerArea_.maxY(), y0 + kTile);
+            litRects_.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+        }
+    }
+    device_.endLightLayer(litRects_);
+}
+
+void Renderer::markLit(size_t firstVertex) {
+    if (firstVertex >= vertices_.size()) return;
+    float x0 = vertices_[firstVertex].x, x1 = x0, y0 = vertices_[firstVertex].y, y1 = y0;
+    for (size_t i = firstVertex; i < vertices_.size(); ++i) {
+        x0 = std::min(x0, vertices_[i].x), x1 = std::max(x1, vertices_[i].x);
+        y0 = std::min(y0, vertices_[i].y), y1 = std::max(y1, vertices_[i].y);
+    }
+    const auto tile = [](float v, float origin, int count) {
+        return std::clamp(static_cast<int>(std::floor((v - origin) / kTile)), 0, count - 1);
+    };
+    if (!(x1 + kFilterReach > layerArea_.minX() && x0 - kFilterReach < layerArea_.maxX() &&
+          y1 + kFilterReach > layerArea_.minY() && y0 - kFilterReach < layerArea_.maxY()))
+        return;
+    const int c0 = tile(x0 - kFilterReach, layerArea_.minX(), layerColumns_);
+    const int c1 = tile(x1 + kFilterReach, layerArea_.minX(), layerColumns_);
+    const int r0 = tile(y0 - kFilterReach, layerArea_.minY(), layerRows_);
+    const int r1 = tile(y1 + kFilterReach, layerArea_.minY(), layerRows_);
+    for (int r = r0; r <= r1; ++r)
+        std::fill_n(litTiles_.begin() + static_cast<ptrdiff_t>(r) * layerColumns_ + c0, c1 - c0 + 1, uint8_t(1));
 }
 
 void Renderer::pushClip(Rect worldRect) {

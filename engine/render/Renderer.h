@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/base/Types.h"
@@ -20,8 +21,9 @@ public:
     // window's drawable area, so a window draws at its own size rather than scaling a full frame.
     void setOutput(const Affine& frameToOutput) { output_ = frameToOutput; }
 
-    // Starts a frame: clears to `clear`, sets the design-to-pixel transform of the view.
-    void beginFrame(Color4B clear, const Affine& designToPixels);
+    // Starts a frame: clears to `clear`, sets the design-to-pixel transform of the view. `frameSize`
+    // (frame pixels; empty: unknown) bounds the layers.
+    void beginFrame(Color4B clear, const Affine& designToPixels, Size frameSize = {});
     // Flushes what is pending.
     void endFrame();
 
@@ -35,6 +37,13 @@ public:
 
     // Blending of the quads drawn from now on; a change starts a new batch. Each frame starts with Alpha.
     void setBlend(Blend blend);
+
+    // Additive draws spread wide (glows, fire) from here to endLightLayer() go into a layer at half the
+    // frame's resolution, added to the frame at once, when that costs less fill: `bounds` (node space,
+    // under `world`) holds all that will be drawn, `fill` is the node-space area of the draws. Not
+    // nested, not under a clip. False: drawn straight into the frame; endLightLayer() is then not called.
+    bool beginLightLayer(Rect bounds, const Affine& world, float fill);
+    void endLightLayer();
 
     // Clipping to a world-space rectangle; nested clips intersect.
     void pushClip(Rect worldRect);
@@ -56,6 +65,14 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Rect> clips_;
+    std::optional<Rect> outputArea_;  // the frame in output pixels, when known
+    // The open light layer: its box in output pixels and which of its tiles the draws touched.
+    bool inLayer_ = false;
+    Rect layerArea_;
+    int layerColumns_ = 0, layerRows_ = 0;
+    std::vector<uint8_t> litTiles_;
+    std::vector<Rect> litRects_;
+    void markLit(size_t firstVertex);
     size_t quads_ = 0, calls_ = 0;
 };
 

@@ -20,6 +20,7 @@
 
 #include "engine/backends/sdl/GlGraphics.h"
 #include "engine/backends/sdl/SdlGraphics.h"
+#include "tests/engine/light_fixture.h"
 
 using eng::Color4B;
 using eng::Image;
@@ -295,6 +296,39 @@ TEST_F(GlDevice, LargePicturesAreHalvedWhileTheWindowShowsHalfTheFrame) {
     EXPECT_NEAR(mixed.r, 64, 2);
     EXPECT_EQ(mixed.g, 0) << "the transparent texels' colour leaked in";
     EXPECT_EQ(mixed.b, 0);
+}
+
+// The stage's fire through a light layer on this device, against the same frame drawn straight (the
+// bound is in light_fixture.h). One context at a time: the fixture's small device goes first.
+TEST_F(GlDevice, FireThroughALightLayerMatchesTheDirectDrawing) {
+    using namespace lightfire;
+    gl.reset();
+    SDL_Window* big = SDL_CreateWindow("light", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    ASSERT_NE(big, nullptr) << SDL_GetError();
+    {
+        Fire fire;
+        const auto draw = [&](eng::GlGraphics& device, size_t& calls) {
+            EXPECT_TRUE(device.ok()) << device.error();
+            fire.render(device);
+            Image frame = device.readFrame();
+            calls = device.drawCalls();
+            fire.fire->setTexture(std::shared_ptr<eng::Texture>());
+            return frame;
+        };
+        size_t layeredCalls = 0, directCalls = 0;
+        Image withLayer, straight;
+        {
+            eng::GlGraphics layered(big, kWidth, kHeight, false);
+            withLayer = draw(layered, layeredCalls);
+        }
+        {
+            DirectGl direct(big, kWidth, kHeight, false);
+            straight = draw(direct, directCalls);
+        }
+        EXPECT_GT(layeredCalls, directCalls) << "the fire went through the layer and was added back";
+        expectClose(withLayer, straight);
+    }
+    SDL_DestroyWindow(big);
 }
 
 }  // namespace

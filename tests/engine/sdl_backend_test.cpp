@@ -382,6 +382,29 @@ TEST(SdlAudioDevice, DecodesMp3AndOggAndDrivesTheMusicChannel) {
     EXPECT_FALSE(audio.isMusicPlaying());
 }
 
+// A page's first frame does not wait for the catalogue: loading only finds each file.
+TEST(SdlAudioDevice, DeferredSoundsAreFoundAtOnceAndDecodedWhenPlayedOrAskedFor) {
+    eng::SdlAudio audio(true, true);
+    ASSERT_TRUE(audio.mixerOpen());
+    EXPECT_EQ(audio.load(kFixtures + "/missing.mp3"), nullptr) << "a missing file is missing at once";
+    const std::string garbage = fs::temp_directory_path() / ("brasslo-garbage-" + std::to_string(getpid()) + ".mp3");
+    std::ofstream(garbage) << "this is not a sound";
+    auto mp3 = audio.load(kFixtures + "/tone.mp3");
+    auto ogg = audio.load(kFixtures + "/tone.ogg");
+    auto bad = audio.load(garbage);
+    auto dropped = audio.load(kFixtures + "/tone.mp3");
+    ASSERT_TRUE(mp3 && ogg && bad && dropped);
+    dropped.reset();
+
+    EXPECT_GT(audio.play(ogg, false, 1.0f, 0.0f), 0) << "decoded as it is first played";
+    EXPECT_TRUE(audio.decodeNext());  // tone.mp3
+    EXPECT_TRUE(audio.decodeNext());  // the garbage, to nothing
+    EXPECT_FALSE(audio.decodeNext()) << "neither the played sound nor the released one is decoded again";
+    fs::remove(garbage);
+    EXPECT_GT(audio.play(mp3, false, 1.0f, 0.0f), 0);
+    EXPECT_EQ(audio.play(bad, false, 1.0f, 0.0f), -1);
+}
+
 TEST(SdlAudioDevice, FallsBackToSilentPlaybackWhenTheOutputCannotOpen) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
     eng::SdlAudio audio(false);

@@ -221,6 +221,7 @@ TEST(SpanRasterizer, MatchesThePlainReferenceOnEveryKindOfDraw) {
     const Image art = picture(40, 30, 3);
     const Image solid = picture(24, 16, 0, true);
     const Image spark = picture(8, 8, 1);
+    const Image backdrop = picture(124, 104, 0, true);
     struct Case {
         const char* name;
         std::vector<Draw> draws;
@@ -246,6 +247,21 @@ TEST(SpanRasterizer, MatchesThePlainReferenceOnEveryKindOfDraw) {
         {"minified, turned glow, additive",
          {quad(&art, turned(75, 0.4, 0.6, 50, 50), {255, 255, 255, 255}, Blend::Additive)}},
         {"clipped, reaching far past the frame", {clipped}},
+        // The first draw decides whether the clear can be left out: wrongly left out, the frame's
+        // previous content (zero) would show.
+        {"opaque picture over the whole frame",
+         {quad(&solid, {5, 0, 0, -6.25f, 0, 100}, {255, 255, 255, 255}),
+          quad(&art, {1, 0, 0, -1, 50.6f, 90.2f}, {255, 255, 255, 255})}},
+        {"full-frame draws that do not hide the clear",
+         {quad(&solid, {5, 0, 0, -6.25f, 0, 100}, {255, 255, 255, 200}),
+          quad(nullptr, {119.5f, 0, 0, -100, 0, 100}, {10, 200, 30, 255})}},
+        {"faded and tinted backdrops over the whole frame",
+         {quad(&backdrop, {1, 0, 0, -1, -2.0f, 102.0f}, {255, 255, 255, 200}),
+          quad(&backdrop, {1, 0, 0, -1, -3.0f, 101.0f}, {120, 255, 60, 90})}},
+        {"fill one pixel short of the frame", {quad(nullptr, {119, 0, 0, -100, 0, 100}, {10, 200, 30, 255})}},
+        {"fill past the frame's edges, then a picture",
+         {quad(nullptr, {130, 0, 0, -110, -5, 105}, {10, 200, 30, 255}),
+          quad(&art, turned(30, 1.5, 2.25, 50, 5), {255, 255, 255, 255})}},
         {"fills",
          {quad(nullptr, {60, 0, 0, -50, -5.0f, 45.0f}, {10, 200, 30, 255}),
           quad(nullptr, turned(20, 50, 30, 40, 20), {250, 250, 250, 100}), split, shaded}},
@@ -301,14 +317,22 @@ TEST(SpanRasterizer, OpaquePicturesAndFillsAreStoredNotBlended) {
         Draw d = quad(t == opaque.get() ? &solid : &art, m, c);
         device.drawGeometry(t, d.vertices.data(), 4, d.indices.data(), 6);
     };
-    const eng::FillCounts cleared = device.fillCounts();
-    EXPECT_EQ(cleared.copied, 64u * 48);
     draw(opaque.get(), {1, 0, 0, -1, 3, 20}, {255, 255, 255, 255});
-    EXPECT_EQ(device.fillCounts().copied - cleared.copied, 200u) << "an opaque picture at unit scale";
+    EXPECT_EQ(device.fillCounts().copied, 64u * 48 + 200) << "the clear, then an opaque picture at unit scale";
     EXPECT_EQ(device.fillCounts().blended, 0u);
     draw(opaque.get(), {1, 0, 0, -1, 30, 20}, {255, 255, 255, 254});
     draw(translucent.get(), {1, 0, 0, -1, 3, 40}, {255, 255, 255, 255});
     EXPECT_EQ(device.fillCounts().blended, 400u) << "faded, or with transparent pixels: blended";
+    device.clear({0, 0, 0, 255});
+    draw(opaque.get(), {3.2f, 0, 0, -4.8f, 0, 48}, {255, 255, 255, 255});
+    EXPECT_EQ(device.fillCounts().copied + device.fillCounts().blended, 64u * 48)
+        << "under an opaque picture over the whole frame the clear is not drawn";
+    device.clear({0, 0, 255, 255});
+    Draw endless = quad(nullptr, {1, 0, 0, -1, 0, 1}, {10, 200, 30, 255});
+    for (Vertex& v : endless.vertices)
+        v.x = std::copysign(INFINITY, v.x - 0.5f), v.y = std::copysign(INFINITY, v.y - 0.5f);
+    device.drawGeometry(nullptr, endless.vertices.data(), 4, endless.indices.data(), 6);
+    EXPECT_EQ(device.readFrame().pixels[2], 255) << "a fill that cannot be drawn leaves the clear, not the last frame";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The web build in Debian's chromium, headless: the intro and its hand-over, touches (skip, the story
 // door, a part dragged onto its place, two fingers), options kept across a reload, the offline copy,
-// the background of a hidden tab, the sound unlock, and the same picture and event log as the
-// desktop host at the same moment.
+// the background of a hidden tab, the sound unlock, the same picture and event log as the desktop
+// host at the same moment, and scripts that run between the page's frames.
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
 import {mkdtempSync, readFileSync, writeFileSync, rmSync} from "node:fs";
@@ -250,6 +250,42 @@ test("the page shows the desktop's picture of the same moment", async () => {
   } finally {
     rmSync(dir, {recursive: true, force: true});
   }
+});
+
+// A script runs a slice of frames in each animation frame: the page goes on drawing and running its
+// timers meanwhile, the game steps only through the script (exactly its frames), and a second
+// script is refused while the first runs.
+test("a scripted run never holds the page up and steps the game by its frames alone", async () => {
+  const {context, page} = await game("?lang=en&seed=4&device=phone");
+  const result = await page.evaluate(async () => {
+    const start = window.brasslo.tree().time;
+    let last = performance.now(), longest = 0, painted = 0, done = false;
+    const timer = setInterval(() => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+    }, 5);
+    const paint = () => {
+      ++painted;
+      if (!done) requestAnimationFrame(paint);
+    };
+    requestAnimationFrame(paint);
+    const running = window.brasslo.run("wait 600");
+    const second = await window.brasslo.run("wait 1");
+    const error = await running;
+    done = true;
+    const frames = Math.round((window.brasslo.tree().time - start) * 60);
+    await new Promise((resolve) => setTimeout(resolve, 50));  // a tick after the last slice
+    clearInterval(timer);
+    return {error, second, frames, longest, painted};
+  });
+  assert.equal(result.error, "");
+  assert.equal(result.second, "a script is already running");
+  assert.equal(result.frames, 36000);
+  // At once, its 36000 frames would hold the page for a few hundred milliseconds, paced for ten minutes.
+  assert.ok(result.painted >= 3, `the page drew ${result.painted} frames during the script`);
+  assert.ok(result.longest < 1000, `the page was held up for ${result.longest.toFixed(0)} ms`);
+  await context.close();
 });
 
 test("bad query options are logged and the game starts with the defaults", async () => {

@@ -65,8 +65,7 @@ function storyScript() {
 
 async function fps(page) {
   await page.evaluate(() => window.brasslo.hold(false));
-  // The frames run() drew back to back may still queue in the GPU process (software WebGL): count
-  // only once the page gets animation frames again.
+  // Count only once the page has had a few animation frames of its own after the script.
   await page.evaluate(() => new Promise((resolve) => {
     let n = 0;
     const next = () => (++n >= 10 ? resolve() : requestAnimationFrame(next));

@@ -17,6 +17,13 @@ def render_svg(source, out):
     run(["rsvg-convert", "-f", "png", "-o", out, source], source)
 
 
+def compact_png(path, what):
+    """Recompresses a PNG without loss: the same pixels in about a quarter fewer bytes, which the
+    page's download feels most. Its colour type stays as drawn (no palette or grey forms, which some
+    readers take apart differently)."""
+    run(["optipng", "-quiet", "-o2", "-nx", path], what)
+
+
 def render_jpeg(source, out):
     with tempfile.TemporaryDirectory() as work:
         png = os.path.join(work, "picture.png")
@@ -65,7 +72,11 @@ def execute(job, src_dir, staging):
             out = os.path.join(staging, job.outputs[0])
             os.makedirs(os.path.dirname(out), exist_ok=True)
             MAKERS[job.kind](job.source, out)
-        return staged_files(staging), ""
+        made = staged_files(staging)
+        for rel in made:
+            if rel.endswith(".png"):
+                compact_png(os.path.join(staging, rel), job.key)
+        return made, ""
     except Exception as err:  # every failure becomes a message; the other jobs go on
         known = type(err).__module__.startswith(__package__)
         return [], str(err) if known else "%s: %s" % (job.key, traceback.format_exc())

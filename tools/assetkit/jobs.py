@@ -26,7 +26,7 @@ class Rule:
 
 RULES = (
     Rule(".jpg.svg", "jpeg", ".jpg", ("rsvg-convert", "convert"), ("execute",)),
-    Rule(".svg", "svg", ".png", ("rsvg-convert",), ("execute",)),
+    Rule(".svg", "svg", ".png", ("rsvg-convert", "optipng"), ("execute",)),
     Rule(".mp3.txt", "speech", ".mp3", tuple(speech.TOOLS) + ("lame",),
          ("speech", "loudness", "audiofile", "encode")),
     Rule(".ogg.txt", "speech", ".ogg", tuple(speech.TOOLS) + ("oggenc",),
@@ -37,7 +37,7 @@ RULES = (
          ("execute", "synth", "instruments", "recipe", "wavfile", "loudness", "encode")),
     Rule(".copy", "copy", "", (), ("execute",)),
 )
-GENERATOR_TOOLS = ("rsvg-convert", "convert")
+GENERATOR_TOOLS = ("rsvg-convert", "convert", "optipng")
 
 
 @dataclass
@@ -126,7 +126,7 @@ def generator_job(src_dir, script, tools_dir):
                 inputs += sorted(glob.glob(os.path.join(src_dir, pattern), recursive=True))
     except (SyntaxError, ValueError) as err:
         error = "%s: %s" % (name, err)
-    inputs += generator_code(tools_dir)
+    inputs += generator_code(tools_dir) + [os.path.join(KIT, "execute.py")]  # which compacts its PNGs
     return Job(name, "generator", script, (), tuple(inputs), GENERATOR_TOOLS, error)
 
 

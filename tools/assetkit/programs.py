@@ -6,6 +6,7 @@ import subprocess
 PACKAGES = {
     "rsvg-convert": "librsvg2-bin",
     "convert": "imagemagick",
+    "optipng": "optipng",
     "espeak-ng": "espeak-ng",
     "festival": "festival and festvox-us-slt-hts",
     "ffmpeg": "ffmpeg",

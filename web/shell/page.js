@@ -8,6 +8,12 @@
   const message = document.getElementById("message");
   const korean = (navigator.language || "").toLowerCase().startsWith("ko");
 
+  // The game's code is compiled while the page checks for WebGL (a browser's first WebGL context
+  // takes a while) and its scripts and data package arrive (index.html preloads them).
+  const get = () => fetch("brasslo.wasm", {credentials: "same-origin"});
+  const compiled = WebAssembly.compileStreaming(get())
+    .catch(() => get().then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+
   function show(text) {
     message.textContent = text;
     message.hidden = false;
@@ -112,12 +118,18 @@
     });
   }
 
+  const RUN_SLICE_MS = 10;  // of each animation frame, for a script's frames
   let firstFrame = null;
   window.Module = {
     canvas: canvas,
     arguments: [location.search, String(window.innerWidth), String(window.innerHeight),
                 String(window.devicePixelRatio || 1), navigator.language || ""],
     preRun: [mountSettings],
+    instantiateWasm: (imports, done) => {
+      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+        .catch((e) => Module.onFailure(String(e)));
+      return {};
+    },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     syncSettings: syncSettings,
@@ -165,14 +177,24 @@
     tree: () => call("tree"),
     settings: () => call("settings"),
     events: () => call("events"),
-    // Automation commands of the desktop's --script, run at once ("" or the error).
-    run: (commands) => {
+    // Automation commands of the desktop's --script; resolves to "" or the error. They run a slice
+    // of frames at a time between the browser's own work, never holding the page up, and the game
+    // steps only through them meanwhile, so they give the desktop's results.
+    run: (commands) => new Promise((resolve) => {
       const text = lengthBytesUTF8(commands) + 1, at = _malloc(text);
       stringToUTF8(commands, at, text);
-      const error = UTF8ToString(Module._brasslo_run(at));
+      const refused = UTF8ToString(Module._brasslo_run(at));
       _free(at);
-      return error;
-    },
+      if (refused) return resolve(refused);
+      // A hidden tab has no animation frames.
+      const later = (f) => (document.hidden ? setTimeout(f, 0) : requestAnimationFrame(f));
+      const slice = () => {
+        const done = Module._brasslo_run_on(RUN_SLICE_MS);
+        if (done) resolve(UTF8ToString(done));
+        else later(slice);
+      };
+      later(slice);
+    }),
     hold: (on) => Module._brasslo_hold(on ? 1 : 0),
     // Resolves once every settings flush so far is in IndexedDB.
     settingsSaved: () => new Promise((resolve) => (syncing ? synced.push(resolve) : resolve())),

@@ -3,6 +3,8 @@
 // present().
 #include "engine/backends/sdl/GlGraphics.h"
 
+#include "engine/backends/sdl/LightLayer.h"
+
 #define SDL_USE_BUILTIN_OPENGL_DEFINITIONS 1
 #define GL_GLES_PROTOTYPES 0
 #include <SDL_opengles2.h>
@@ -263,6 +265,10 @@ GlGraphics::~GlGraphics() {
         if (white_) gl.DeleteTextures(1, &white_);
         if (keptFramebuffer_) gl.DeleteFramebuffers(1, &keptFramebuffer_);
         if (keptTexture_) gl.DeleteTextures(1, &keptTexture_);
+        for (LayerTarget& t : layerTargets_) {
+            gl.DeleteTextures(1, &t.texture);
+            gl.DeleteFramebuffers(1, &t.framebuffer);
+        }
         if (vertexBuffer_) gl.DeleteBuffers(1, &vertexBuffer_);
         if (indexBuffer_) gl.DeleteBuffers(1, &indexBuffer_);
         for (const Program* p : {&tinted_, &plain_})
@@ -429,6 +435,7 @@ void GlGraphics::Frame::reset() {
     commands.clear();
     commandBounds.clear();
     items.clear();
+    layers.clear();
     covered = false;
 }
 
@@ -447,6 +454,7 @@ void GlGraphics::clear(Color4B color) {
     frame_.width = static_cast<int>(out.width);
     frame_.height = static_cast<int>(out.height);
     frame_.clear = color;
+    openLayer_ = 0;
     cleared_ = true;
 }
 
@@ -477,11 +485,69 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
                  blend_,
                  blend_ == Blend::Alpha && (!glTexture || glTexture->opaque()) && fullAlpha,
                  white && glTexture,
+                 openLayer_,
                  clip_,
                  0,
                  0,
                  0};
+    layerDrawn_ = layerDrawn_ || openLayer_;
     record(next, vertices, vertexCount, indices, indexCount);
+}
+
+bool GlGraphics::ensureLayerTarget(size_t layer, int width, int height) {
+    if (layerTargets_.size() < layer) layerTargets_.resize(layer);
+    LayerTarget& t = layerTargets_[layer - 1];
+    if (t.framebuffer && width <= t.width && height <= t.height) return true;
+    const GlApi& gl = *gl_;
+    GLint outer = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &outer);
+    if (!t.framebuffer) {
+        gl.GenFramebuffers(1, &t.framebuffer);
+        t.serial = ++shared_->serials;
+    }
+    if (t.texture) gl.DeleteTextures(1, &t.texture);
+    t.width = std::max(width, t.width), t.height = std::max(height, t.height);
+    t.texture = uploadTexture(gl, t.width, t.height, nullptr);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outer));
+    if (!complete) {
+        gl.DeleteFramebuffers(1, &t.framebuffer);
+        gl.DeleteTextures(1, &t.texture);
+        t = {};
+    }
+    return complete;
+}
+
+bool GlGraphics::beginLightLayer(Rect area, float scale) {
+    if (!ok_ || openLayer_ || !(scale > 0)) return false;
+    const float x0 = std::max(0.f, std::floor(area.minX())), y0 = std::max(0.f, std::floor(area.minY()));
+    const float x1 = std::min(float(frame_.width), std::ceil(area.maxX())),
+                y1 = std::min(float(frame_.height), std::ceil(area.maxY()));
+    if (x1 <= x0 || y1 <= y0) return false;
+    const Layer layer{x0, y0, scale, int(std::ceil((x1 - x0) * scale)), int(std::ceil((y1 - y0) * scale))};
+    // Room for a cleared border, so that filtering at the layer's edge adds nothing.
+    if (!ensureLayerTarget(frame_.layers.size() + 1, layer.width + 1, layer.height + 1)) return false;
+    frame_.layers.push_back(layer);
+    openLayer_ = frame_.layers.size();
+    layerDrawn_ = false;
+    return true;
+}
+
+void GlGraphics::endLightLayer(const std::vector<Rect>& lit) {
+    if (!openLayer_) return;
+    const Layer& layer = frame_.layers[openLayer_ - 1];
+    const LayerTarget& target = layerTargets_[openLayer_ - 1];
+    openLayer_ = 0;
+    if (!layerDrawn_) return;
+    // The layer added to the frame where it holds light: its light is colour over an opaque black.
+    layerVertices_.clear();
+    layerIndices_.clear();
+    layerQuads(lit, {layer.x, layer.y}, layer.scale, {1.f / target.width, 1.f / target.height}, layerVertices_,
+               layerIndices_);
+    record({target.texture, target.serial, Blend::Additive, false, true, 0, clip_, 0, 0, 0}, layerVertices_.data(),
+           static_cast<int>(layerVertices_.size()), layerIndices_.data(), static_cast<int>(layerIndices_.size()));
 }
 
 void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
@@ -501,8 +567,8 @@ void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, c
         // Opaque over the whole output: nothing recorded before it can show.
         const float x1 = std::max({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
         const float y1 = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
-        if (next.opaque && !next.clip && indexCount == 6 && x + dx <= 0 && y + dy <= 0 && x1 >= f.width &&
-            y1 >= f.height && coversQuad(quad, indices)) {
+        if (!next.layer && next.opaque && !next.clip && indexCount == 6 && x + dx <= 0 && y + dy <= 0 &&
+            x1 >= f.width && y1 >= f.height && coversQuad(quad, indices)) {
             f.reset();
             f.covered = true;
         }
@@ -551,8 +617,10 @@ void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, c
 std::vector<SDL_Rect> GlGraphics::damage() const {
     const Frame& f = frame_;
     const SDL_Rect whole{0, 0, f.width, f.height};
+    // Light layers are drawn whole, and their change does not show in the draw that adds them.
     if (!shownValid_ || f.width != shown_.width || f.height != shown_.height || f.items.size() != shown_.items.size() ||
-        f.covered != shown_.covered || (!f.covered && !(f.clear == shown_.clear)))
+        f.covered != shown_.covered || (!f.covered && !(f.clear == shown_.clear)) || !f.layers.empty() ||
+        !shown_.layers.empty())
         return {whole};
     std::vector<SDL_Rect> regions;
     const auto add = [&](SDL_Rect r) {
@@ -645,51 +713,95 @@ void GlGraphics::drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& reg
 }
 
 void GlGraphics::drawCommands(const SDL_Rect* region) {
-    const GlApi& gl = *gl_;
     const Frame& f = frame_;
+    // The light layers first, each into its target (whole frames only), then the frame.
+    std::optional<Command> last;
+    for (size_t layer = 1; layer <= f.layers.size(); ++layer) {
+        enterLayer(layer);
+        last.reset();
+        for (const Command& c : f.commands)
+            if (c.layer == layer) drawCommand(c, last);
+    }
+    if (!f.layers.empty()) {
+        enterLayer(0);
+        last.reset();
+    }
     // The region as a scissor box (origin bottom-left).
     const std::optional<SDL_Rect> box =
         region ? std::optional<SDL_Rect>(SDL_Rect{region->x, f.height - region->y - region->h, region->w, region->h})
                : std::nullopt;
-    // State is set only where it changes from one command to the next.
-    std::optional<Command> last;
     for (size_t k = 0; k < f.commands.size(); ++k) {
         Command c = f.commands[k];
+        if (c.layer) continue;
         if (region) {
             if (!SDL_HasIntersection(&f.commandBounds[k], region)) continue;
             c.clip = c.clip ? within(*c.clip, *box) : *box;
             if (c.clip->w <= 0 || c.clip->h <= 0) continue;
         }
-        if (!last || last->vertexBase != c.vertexBase) {
-            const auto at = [&](size_t offset) {
-                return reinterpret_cast<const void*>(c.vertexBase * sizeof(Vertex) + offset);
-            };
-            gl.VertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
-            gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
-            gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
+        drawCommand(c, last);
+    }
+}
+
+// State is set only where it changes from the last command drawn.
+void GlGraphics::drawCommand(const Command& c, std::optional<Command>& last) {
+    const GlApi& gl = *gl_;
+    if (!last || last->vertexBase != c.vertexBase) {
+        const auto at = [&](size_t offset) {
+            return reinterpret_cast<const void*>(c.vertexBase * sizeof(Vertex) + offset);
+        };
+        gl.VertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
+        gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
+        gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
+    }
+    if (!last || last->texture != c.texture) gl.BindTexture(GL_TEXTURE_2D, c.texture);
+    if (!last || last->plain != c.plain) gl.UseProgram(c.plain ? plain_.id : tinted_.id);
+    if (!last || last->opaque != c.opaque || last->blend != c.blend) {
+        if (c.opaque) {
+            gl.Disable(GL_BLEND);
+        } else {
+            gl.Enable(GL_BLEND);
+            // As normal and additive blending are defined for the software frames.
+            if (c.blend == Blend::Additive) gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         }
-        if (!last || last->texture != c.texture) gl.BindTexture(GL_TEXTURE_2D, c.texture);
-        if (!last || last->plain != c.plain) gl.UseProgram(c.plain ? plain_.id : tinted_.id);
-        if (!last || last->opaque != c.opaque || last->blend != c.blend) {
-            if (c.opaque) {
-                gl.Disable(GL_BLEND);
-            } else {
-                gl.Enable(GL_BLEND);
-                // As normal and additive blending are defined for the software frames.
-                if (c.blend == Blend::Additive) gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-                else gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            }
-        }
-        if (!last || last->clip.has_value() != c.clip.has_value()) {
-            if (c.clip) gl.Enable(GL_SCISSOR_TEST);
-            else gl.Disable(GL_SCISSOR_TEST);
-        }
-        if (c.clip && (!last || !Command::sameClip(last->clip, c.clip)))
-            gl.Scissor(c.clip->x, c.clip->y, c.clip->w, c.clip->h);
-        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_SHORT,
-                        reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
-        ++lastDrawCalls_;
-        last = c;
+    }
+    if (!last || last->clip.has_value() != c.clip.has_value()) {
+        if (c.clip) gl.Enable(GL_SCISSOR_TEST);
+        else gl.Disable(GL_SCISSOR_TEST);
+    }
+    if (c.clip && (!last || !Command::sameClip(last->clip, c.clip)))
+        gl.Scissor(c.clip->x, c.clip->y, c.clip->w, c.clip->h);
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_SHORT,
+                    reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
+    ++lastDrawCalls_;
+    last = c;
+}
+
+void GlGraphics::enterLayer(size_t layer) {
+    const GlApi& gl = *gl_;
+    const Frame& f = frame_;
+    // Back to the target the frame was being drawn into, whichever that is.
+    if (layer == 1) gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &outerFramebuffer_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, layer ? layerTargets_[layer - 1].framebuffer : GLuint(outerFramebuffer_));
+    float frame[4] = {2.0f / f.width, -2.0f / f.height, -1.0f, 1.0f};
+    if (layer) {
+        // Output pixels to the layer's pixels, rows top first from the target's first row.
+        const Layer& l = f.layers[layer - 1];
+        const LayerTarget& t = layerTargets_[layer - 1];
+        const int w = std::min(l.width + 1, t.width), h = std::min(l.height + 1, t.height);
+        gl.Viewport(0, 0, l.width, l.height);
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(0, 0, w, h);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        frame[0] = 2 * l.scale / l.width, frame[1] = 2 * l.scale / l.height;
+        frame[2] = -1 - frame[0] * l.x, frame[3] = -1 - frame[1] * l.y;
+    } else {
+        gl.Viewport(0, 0, f.width, f.height);
+    }
+    for (const Program* p : {&plain_, &tinted_}) {
+        gl.UseProgram(p->id);
+        gl.Uniform4f(p->frame, frame[0], frame[1], frame[2], frame[3]);
     }
 }
 

@@ -47,6 +47,8 @@ public:
     void setClip(std::optional<Rect> pixels) override;
     void setBlend(Blend blend) override;
     void present() override;
+    bool beginLightLayer(Rect area, float scale) override;
+    void endLightLayer(const std::vector<Rect>& lit) override;
 
     Image readFrame() override;
     SDL_Rect frameRectInWindow() const override;
@@ -68,6 +70,7 @@ private:
         Blend blend;
         bool opaque;
         bool plain;                    // textured, every vertex white and opaque: no colour multiply
+        size_t layer;                  // 0: the frame; n: the frame's nth light layer
         std::optional<SDL_Rect> clip;  // GL scissor box (origin bottom-left)
         size_t vertexBase;             // first vertex of the command's 16-bit index range
         size_t firstIndex, indexCount;
@@ -77,12 +80,19 @@ private:
         }
         bool sameState(const Command& o) const {
             return serial == o.serial && blend == o.blend && opaque == o.opaque && plain == o.plain &&
-                   sameClip(clip, o.clip);
+                   layer == o.layer && sameClip(clip, o.clip);
         }
         bool operator==(const Command& o) const {
             return sameState(o) && vertexBase == o.vertexBase && firstIndex == o.firstIndex &&
                    indexCount == o.indexCount;
         }
+    };
+    // A light layer: output pixels from (x, y) on, drawn at `scale` into width x height pixels of the
+    // layer target.
+    struct Layer {
+        float x, y, scale;
+        int width, height;
+        bool operator==(const Layer&) const = default;
     };
     // One draw call as recorded: what it looks like, where it lies, and its vertices and indices, so
     // that two frames can be compared call by call.
@@ -99,6 +109,7 @@ private:
         std::vector<Command> commands;
         std::vector<SDL_Rect> commandBounds;
         std::vector<Item> items;
+        std::vector<Layer> layers;
         Color4B clear{0, 0, 0, 255};
         bool covered = false;  // an opaque quad hides the whole output: no clear needed
         int width = 0, height = 0;
@@ -122,6 +133,9 @@ private:
     void drawRecorded();
     void drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& regions);
     void drawCommands(const SDL_Rect* region);
+    bool ensureLayerTarget(size_t layer, int width, int height);
+    void enterLayer(size_t layer);
+    void drawCommand(const Command& c, std::optional<Command>& last);
     bool keepFrame();
     void showKept();
     uint32_t readCorner() const;
@@ -142,6 +156,19 @@ private:
     Blend blend_ = Blend::Alpha;
     std::optional<SDL_Rect> clip_;
     Frame frame_;  // the frame being recorded
+    std::vector<Vertex> layerVertices_;
+    std::vector<int> layerIndices_;
+    size_t openLayer_ = 0;  // the layer draws go to now (0: the frame)
+    bool layerDrawn_ = false;
+    // The offscreen targets of the light layers, the nth layer of a frame in the nth; they are drawn
+    // before the frame, so that the frame's drawing is not broken off for them.
+    struct LayerTarget {
+        unsigned framebuffer = 0, texture = 0;
+        uint64_t serial = 0;
+        int width = 0, height = 0;
+    };
+    std::vector<LayerTarget> layerTargets_;
+    int outerFramebuffer_ = 0;  // what the layers return to
     size_t lastDrawCalls_ = 0;
     uint64_t presents_ = 0;
     // The frame on screen, as recorded.

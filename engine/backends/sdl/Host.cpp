@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -87,7 +89,7 @@ bool Host::start() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (!openVideo()) return false;
     fonts_ = std::make_unique<SdlFonts>();
-    audio_ = std::make_unique<SdlAudio>(options_.headless);
+    audio_ = std::make_unique<SdlAudio>(options_.headless, options_.pageLoop);
     renderer_ = std::make_unique<Renderer>(*graphics_);
 
     Platform services;
@@ -203,11 +205,23 @@ bool Host::launch() {
 }
 
 bool Host::run(const std::string& commands) {
-    std::istringstream in(commands);
-    Driver::Status status = driver_.runScript(in, "<commands>");
-    if (status == Driver::Status::Quit) quit_ = true;
-    error_ = status == Driver::Status::Error ? driver_.error() : "";
-    return status != Driver::Status::Error;
+    beginRun(commands);
+    while (!continueRun(std::numeric_limits<long long>::max())) {}
+    return error_.empty();
+}
+
+void Host::beginRun(const std::string& commands) {
+    commands_ = std::make_unique<std::istringstream>(commands);
+    driver_.begin(*commands_, "<commands>");
+}
+
+bool Host::continueRun(long long frames) {
+    std::optional<Driver::Status> status = driver_.advance(frames);
+    if (!status) return false;
+    if (*status == Driver::Status::Quit) quit_ = true;
+    error_ = *status == Driver::Status::Error ? driver_.error() : "";
+    commands_.reset();
+    return true;
 }
 
 int Host::runScript(const std::string& path) {
@@ -251,10 +265,18 @@ bool Host::runFrame() {
     pumpEvents();
     if (quit_) return false;
     step();
+    if (options_.pageLoop) return true;  // the page shows a script's frames a slice at a time (showFrame)
     renderFrame();
     presentPaced();
     return true;
 }
+
+void Host::showFrame() {
+    renderFrame();
+    graphics_->present();  // the browser paces the passes
+}
+
+bool Host::decodeNextSound() { return audio_ && audio_->decodeNext(); }
 
 void Host::presentPaced() {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
@@ -306,8 +328,7 @@ int Host::advanceWindow(double elapsed) {
         return 0;
     }
     const int steps = stepWindow(elapsed);
-    renderFrame();
-    graphics_->present();  // the browser paces the passes
+    showFrame();
     return steps;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "engine/app/Application.h"
@@ -44,6 +45,10 @@ struct HostOptions {
     float windowScale = 1;             // windowed: window size / frame size, shrunk further to fit the screen
     std::string systemFont;            // TrueType file behind system font names; empty: found on the system
     HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
+    // A browser's animation frames drive the loop: it paces the presents, a script's frames are
+    // stepped without being drawn (the page shows one after each slice of them, with showFrame), and
+    // sounds are decoded when first played or between frames (decodeNextSound), not all at launch.
+    bool pageLoop = false;
 };
 
 class Host : public DriverHost {
@@ -61,6 +66,12 @@ public:
     // Automation commands, one a line; false on a script error (error() names the line). A `quit`
     // or a closed window also ends the commands, with true.
     bool run(const std::string& commands);
+    // The same a few frames at a time, for a loop that must not wait for them (a browser's):
+    // beginRun() takes the commands, continueRun() runs at most `frames` frames of them and is true
+    // once they have ended (error() as for run()).
+    void beginRun(const std::string& commands);
+    bool continueRun(long long frames);
+    bool running() const { return driver_.running(); }
     // A script file, or "-" for standard input: 0, or 2 on an error (message on stderr).
     int runScript(const std::string& path);
     // The windowed real-time loop, until the window closes; returns the exit status.
@@ -69,7 +80,11 @@ public:
     // seconds go through the fixed 1/60 s accumulator, whose remainder carries over to the next pass,
     // then the frame is drawn and shown. Events are the caller's to pump. Returns the steps taken.
     int advanceWindow(double elapsed);
+    // Draws the current frame and shows it, unpaced.
+    void showFrame();
     void pumpEvents();
+    // With pageLoop: decodes one sound still waiting; false when none waits.
+    bool decodeNextSound();
     bool quitRequested() const { return quit_; }
 
     Json tree() const;
@@ -127,6 +142,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::map<SDL_FingerID, int> fingers_;
     Driver driver_{*this};
+    std::unique_ptr<std::istringstream> commands_;  // what beginRun() took, while it runs
 };
 
 }  // namespace eng

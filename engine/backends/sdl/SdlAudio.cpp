@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/backends/sdl/AssetStream.h"
 #include "engine/base/Log.h"
@@ -20,13 +21,26 @@ constexpr int kMixRate = 22050;
 class SdlSound : public Sound {
 public:
     explicit SdlSound(Mix_Chunk* chunk) : chunk_(chunk) {}
+    // A sound decoded when first played, or sooner by SdlAudio::decodeNext().
+    explicit SdlSound(std::string path) : path_(std::move(path)) {}
     ~SdlSound() override {
         if (chunk_) Mix_FreeChunk(chunk_);
     }
-    Mix_Chunk* chunk() const { return chunk_; }
+    Mix_Chunk* chunk() {
+        if (!path_.empty()) decode();
+        return chunk_;
+    }
+    bool pending() const { return !path_.empty(); }
+    void decode() {
+        SDL_RWops* stream = openAsset(path_);
+        chunk_ = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+        if (!chunk_) logOnce("audio-decode:" + path_, "audio: cannot decode \"" + path_ + "\"");
+        path_.clear();
+    }
 
 private:
-    Mix_Chunk* chunk_;  // nullptr when the mixer is closed
+    Mix_Chunk* chunk_ = nullptr;  // nullptr when the mixer is closed or the file did not decode
+    std::string path_;            // while not yet decoded
 };
 
 Mix_Chunk* chunkOf(const std::shared_ptr<Sound>& sound) {
@@ -45,7 +59,8 @@ bool openMixer() {
 
 }  // namespace
 
-SdlAudio::SdlAudio(bool silent) : channelVoice_(kChannels, 0), channelSound_(kChannels) {
+SdlAudio::SdlAudio(bool silent, bool deferDecoding)
+    : deferDecoding_(deferDecoding), channelVoice_(kChannels, 0), channelSound_(kChannels) {
     if (silent) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     open_ = openMixer();
     if (!open_ && !silent) {
@@ -92,9 +107,28 @@ std::shared_ptr<Sound> SdlAudio::load(const std::string& path) {
         SDL_RWclose(stream);
         return std::make_shared<SdlSound>(nullptr);
     }
+    if (deferDecoding_) {  // found now, so a missing file is still missing at once; decoded later
+        SDL_RWclose(stream);
+        auto sound = std::make_shared<SdlSound>(path);
+        pending_.push_back(sound);
+        return sound;
+    }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
     if (!chunk) return nullptr;
     return std::make_shared<SdlSound>(chunk);
+}
+
+bool SdlAudio::decodeNext() {
+    while (!pending_.empty()) {
+        std::shared_ptr<Sound> sound = pending_.front().lock();
+        pending_.pop_front();
+        auto* s = static_cast<SdlSound*>(sound.get());
+        if (s && s->pending()) {
+            s->decode();
+            return true;
+        }
+    }
+    return false;
 }
 
 int SdlAudio::play(const std::shared_ptr<Sound>& sound, bool loop, float volume, float pan) {

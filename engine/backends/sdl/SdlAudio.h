@@ -1,4 +1,6 @@
-// The audio device over SDL_mixer. Every sound is decoded whole when loaded (MP3, OGG, WAV...). Music
+// The audio device over SDL_mixer. Every sound is decoded whole (MP3, OGG, WAV...), when loaded or,
+// where the first frame must not wait for a whole catalogue (a page), when first played or when the
+// host has a moment for it. Music
 // plays a decoded sound through the mixer's music hook, on our own MusicMixer, which fades it in and
 // out so that it never clicks. With no usable output the mixer runs on SDL's dummy driver (real decoding, no sound); with
 // no mixer at all sounds still load (the file must be readable) and play nowhere.
@@ -6,6 +8,7 @@
 
 #include <SDL_mixer.h>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -16,13 +19,16 @@ namespace eng {
 
 class SdlAudio : public AudioDevice {
 public:
-    // `silent`: use the dummy driver from the start (headless).
-    explicit SdlAudio(bool silent);
+    // `silent`: use the dummy driver from the start (headless). `deferDecoding`: load() only finds
+    // the file; it is decoded when first played or by decodeNext(), whichever comes first.
+    explicit SdlAudio(bool silent, bool deferDecoding = false);
     ~SdlAudio() override;
     // Whether the mixer is open (false: nothing is decoded or played).
     bool mixerOpen() const { return open_; }
 
     std::shared_ptr<Sound> load(const std::string& path) override;
+    // Decodes the oldest loaded sound still waiting; false when none waits.
+    bool decodeNext();
     int play(const std::shared_ptr<Sound>& sound, bool loop, float volume, float pan) override;
     void stopVoice(int voice) override;
     void playMusic(const std::shared_ptr<Sound>& sound, bool loop) override;
@@ -37,6 +43,8 @@ private:
 
     static constexpr int kChannels = 32;
     bool open_ = false;
+    bool deferDecoding_;
+    std::deque<std::weak_ptr<Sound>> pending_;  // loaded, not yet decoded
     int outputChannels_ = 2;
     std::unique_ptr<MusicMixer> music_;  // while the mixer is open
     // The voice id last started on each channel; sounds kept alive while they may play.

@@ -49,20 +49,83 @@ std::shared_ptr<Texture> SoftwareGraphics::createTexture(const Image& image) {
 }
 
 void SoftwareGraphics::clear(Color4B c) {
-    std::fill(frame_.begin(), frame_.end(), premultiply(c.r, c.g, c.b, c.a));
     counts_ = {};
-    counts_.copied = frame_.size();
+    pendingFill_ = premultiply(c.r, c.g, c.b, c.a);
+}
+
+void SoftwareGraphics::settleFill() {
+    if (!pendingFill_) return;
+    std::fill(frame_.begin(), frame_.end(), *pendingFill_);
+    counts_.copied += frame_.size();
+    pendingFill_.reset();
+}
+
+bool SoftwareGraphics::coversFrame(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) const {
+    if (blend_ != Blend::Alpha || clip_.x0 != 0 || clip_.y0 != 0 || clip_.x1 != width_ || clip_.y1 != height_)
+        return false;
+    // The first two triangles: an upright rectangle over the whole frame, of one colour.
+    if (indexCount < 6) return false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int k = 0; k < 6; ++k) {
+        if (indices[k] < 0 || indices[k] >= vertexCount) return false;
+        const Vertex& v = vertices[indices[k]];
+        const Vertex& first = vertices[indices[0]];
+        if (v.a != first.a || v.r != first.r || v.g != first.g || v.b != first.b) return false;
+        // Finite and within reach: the rasteriser draws nothing of a polygon with a corner that is not.
+        if (!(std::fabs(v.x) < 1e7f && std::fabs(v.y) < 1e7f)) return false;
+        x0 = k ? std::min(x0, v.x) : v.x, x1 = k ? std::max(x1, v.x) : v.x;
+        y0 = k ? std::min(y0, v.y) : v.y, y1 = k ? std::max(y1, v.y) : v.y;
+    }
+    // Both triangles are halves of that rectangle: corners at its extremes, half its area each.
+    for (int t = 0; t < 6; t += 3) {
+        const Vertex &a = vertices[indices[t]], &b = vertices[indices[t + 1]], &c = vertices[indices[t + 2]];
+        for (const Vertex* v : {&a, &b, &c})
+            if ((v->x != x0 && v->x != x1) || (v->y != y0 && v->y != y1)) return false;
+        const double area = std::fabs(double(b.x - a.x) * (c.y - a.y) - double(c.x - a.x) * (b.y - a.y));
+        if (area < 0.999 * double(x1 - x0) * (y1 - y0)) return false;
+    }
+    return x0 <= 0 && y0 <= 0 && x1 >= width_ && y1 >= height_;
 }
 
 void SoftwareGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                     int indexCount) {
-    const PixelBuffer frame{frame_.data(), width_, height_};
-    if (!texture) {
-        rasterize(frame, clip_, nullptr, blend_, vertices, vertexCount, indices, indexCount, counts_);
+    if (layer_.open()) {
+        const TexelSource source = texture ? static_cast<const SoftwareTexture*>(texture)->source() : TexelSource{};
+        layer_.draw(texture ? &source : nullptr, vertices, vertexCount, indices, indexCount, counts_);
         return;
     }
-    const TexelSource source = static_cast<const SoftwareTexture*>(texture)->source();
-    rasterize(frame, clip_, &source, blend_, vertices, vertexCount, indices, indexCount, counts_);
+    PixelBuffer frame{frame_.data(), width_, height_, std::nullopt};
+    const TexelSource source = texture ? static_cast<const SoftwareTexture*>(texture)->source() : TexelSource{};
+    const TexelSource* texels = texture ? &source : nullptr;
+    // The frame's background (the clear, or an opaque fill over the whole frame) stays pending while
+    // what is drawn next covers it: an opaque fill replaces it, an opaque picture at full opacity hides
+    // it, and a faded opaque picture is drawn over it without reading the frame.
+    if (pendingFill_ && coversFrame(vertices, vertexCount, indices, indexCount)) {
+        const Vertex& colour = vertices[indices[0]];
+        const bool opaqueTexture = texture && texture->opaque();
+        if (!texture && colour.a == 255) {
+            pendingFill_ = premultiply(colour.r, colour.g, colour.b, 255);
+        } else if (opaqueTexture && colour.a > 0) {
+            frame.under = pendingFill_;
+            pendingFill_.reset();
+            rasterize(frame, clip_, texels, blend_, vertices, vertexCount, indices, 6, counts_);
+            frame.under.reset();
+        }
+        if (!texture || opaqueTexture) {
+            indices += 6;
+            indexCount -= 6;
+        }
+    }
+    if (indexCount <= 0) return;
+    settleFill();
+    rasterize(frame, clip_, texels, blend_, vertices, vertexCount, indices, indexCount, counts_);
+}
+
+void SoftwareGraphics::endLightLayer(const std::vector<Rect>& lit) {
+    settleFill();  // the light is added to what lies beneath
+    PixelBuffer frame;
+    frame.pixels = frame_.data(), frame.width = width_, frame.height = height_;
+    layer_.end(frame, clip_, lit, counts_);
 }
 
 void SoftwareGraphics::setClip(std::optional<Rect> pixels) {
@@ -80,6 +143,7 @@ void SoftwareGraphics::setBlend(Blend blend) { blend_ = blend; }
 
 void SoftwareGraphics::present() {
     if (!window_) return;
+    settleFill();
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) return;
     if (!frameSurface_) {
@@ -101,6 +165,7 @@ SDL_Rect SoftwareGraphics::frameRectInWindow() const {
 }
 
 Image SoftwareGraphics::readFrame() {
+    settleFill();
     Image image;
     image.width = width_;
     image.height = height_;

@@ -6,10 +6,12 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/backends/sdl/FrameGraphics.h"
+#include "engine/backends/sdl/LightLayer.h"
 #include "engine/backends/sdl/SpanRasterizer.h"
 #include "engine/render/Texture.h"
 
@@ -42,6 +44,8 @@ public:
     void setClip(std::optional<Rect> pixels) override;
     void setBlend(Blend blend) override;
     void present() override;
+    bool beginLightLayer(Rect area, float scale) override { return layer_.begin(area, scale, width_, height_); }
+    void endLightLayer(const std::vector<Rect>& lit) override;
 
     Image readFrame() override;
     SDL_Rect frameRectInWindow() const override;
@@ -49,11 +53,18 @@ public:
     const FillCounts& fillCounts() const { return counts_; }
 
 private:
+    // Writes the pending background colour over the frame.
+    void settleFill();
+    // Whether the first quad of a draw is one colour over the whole frame, unclipped, blended normally.
+    bool coversFrame(const Vertex* vertices, int vertexCount, const int* indices, int indexCount) const;
+
     int width_, height_;
     std::vector<uint32_t> frame_;
+    std::optional<uint32_t> pendingFill_;  // the colour of every pixel, not yet written
     PixelBox clip_;
     Blend blend_ = Blend::Alpha;
     FillCounts counts_;
+    LightLayer layer_;
     SDL_Window* window_;
     SDL_Surface* frameSurface_ = nullptr;  // windowed: the frame as an SDL surface, for the scaled blit
 };

@@ -64,14 +64,6 @@ void fillRow(uint32_t* dst, int n, uint32_t s) {
     for (int i = 0; i < n; ++i) dst[i] = combine<Additive>(dst[i], s);
 }
 
-template <bool Additive>
-void copyRow(uint32_t* dst, const uint32_t* src, int n, const Tint& tint) {
-    if (tint.white())
-        for (int i = 0; i < n; ++i) dst[i] = combine<Additive>(dst[i], src[i]);
-    else
-        for (int i = 0; i < n; ++i) dst[i] = combine<Additive>(dst[i], modulate(src[i], tint));
-}
-
 // A pixel's four channels as 16-bit lanes (blue, green, red, alpha: the bytes of 0xAARRGGBB on the
 // little-endian machines we run on), so one vector operation does all four.
 typedef uint16_t Lanes __attribute__((vector_size(8)));
@@ -163,32 +155,6 @@ void stepsWithin(int64_t v0, int64_t dv, int64_t lo, int64_t hi, int n, int& fir
     last = static_cast<int>(std::clamp<int64_t>(to + 1, 0, n));
 }
 
-template <bool Additive>
-void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t dt, const TexelSource& tex,
-                 const Tint& tint) {
-    const bool white = tint.white();
-    const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g), static_cast<uint16_t>(tint.r),
-                         static_cast<uint16_t>(tint.a)};
-    // The steps whose four texels lie inside the texture take the quick sample; the few at the edge
-    // the clamped one.
-    int first = 0, last = 0;
-    if (tex.width >= 2 && tex.height >= 2) {
-        int sFirst, sLast, tFirst, tLast;
-        stepsWithin(s, ds, 0, (int64_t(tex.width - 1) << 16) - 1, n, sFirst, sLast);
-        stepsWithin(t, dt, 0, (int64_t(tex.height - 1) << 16) - 1, n, tFirst, tLast);
-        first = std::max(sFirst, tFirst), last = std::min(sLast, tLast);
-        if (first >= last) first = last = 0;
-    }
-    int i = 0;
-    for (; i < first; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
-    if (white)
-        for (; i < last; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sampleInside(tex, s, t));
-    else
-        for (; i < last; ++i, s += ds, t += dt)
-            dst[i] = combineLanes<Additive>(dst[i], lanesDiv255(sampleInside(tex, s, t) * lanes));
-    for (; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
-}
-
 // Two neighbouring pixels combined with the frame at once (eight lanes).
 typedef int16_t SignedPairLanes __attribute__((vector_size(16)));
 
@@ -208,6 +174,114 @@ inline void combinePair(uint32_t* dst, PairLanes s) {
     }
     bytes = __builtin_convertvector(out, PairBytes);
     std::memcpy(dst, &bytes, 8);
+}
+
+inline PairLanes loadPair(const uint32_t* p) {
+    PairBytes bytes;
+    std::memcpy(&bytes, p, 8);
+    return __builtin_convertvector(bytes, PairLanes);
+}
+
+// Two neighbouring bilinear samples whose texels all lie inside the texture, as sampleInside makes
+// each: both pixels' left texels mixed down the rows in one operation, their right texels in another,
+// then the two mixed across. `fx` and `fy` hold each pixel's fractions in its four lanes.
+inline PairLanes sampleInsidePair(const TexelSource& tex, int64_t s, int64_t t, int64_t ds, int64_t dt, PairLanes fx,
+                                  PairLanes fy) {
+    const uint32_t* a = tex.pixels + (t >> 16) * tex.width + (s >> 16);
+    const uint32_t* b = tex.pixels + ((t + dt) >> 16) * tex.width + ((s + ds) >> 16);
+    const PairLanes topA = loadPair(a), topB = loadPair(b), bottomA = loadPair(a + tex.width),
+                    bottomB = loadPair(b + tex.width);
+    const PairLanes left = (__builtin_shufflevector(topA, topB, 0, 1, 2, 3, 8, 9, 10, 11) * (256 - fy) +
+                            __builtin_shufflevector(bottomA, bottomB, 0, 1, 2, 3, 8, 9, 10, 11) * fy) >>
+                           8;
+    const PairLanes right = (__builtin_shufflevector(topA, topB, 4, 5, 6, 7, 12, 13, 14, 15) * (256 - fy) +
+                             __builtin_shufflevector(bottomA, bottomB, 4, 5, 6, 7, 12, 13, 14, 15) * fy) >>
+                            8;
+    return (left * (256 - fx) + right * fx) >> 8;
+}
+
+// The low 16 bits of a pixel pair's coordinates, lanes 0-3 the first pixel's, 4-7 the second's: their
+// top byte is the fraction the samples weigh by, and they advance without carrying into the texel.
+inline PairLanes fractionLanes(int64_t v, int64_t dv) {
+    const uint16_t a = static_cast<uint16_t>(v), b = static_cast<uint16_t>(v + dv);
+    return PairLanes{a, a, a, a, b, b, b, b};
+}
+
+template <bool Additive>
+void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t dt, const TexelSource& tex,
+                 const Tint& tint) {
+    const bool white = tint.white();
+    const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g), static_cast<uint16_t>(tint.r),
+                         static_cast<uint16_t>(tint.a)};
+    // The steps whose four texels lie inside the texture take the quick sample; the few at the edge
+    // the clamped one.
+    int first = 0, last = 0;
+    if (tex.width >= 2 && tex.height >= 2) {
+        int sFirst, sLast, tFirst, tLast;
+        stepsWithin(s, ds, 0, (int64_t(tex.width - 1) << 16) - 1, n, sFirst, sLast);
+        stepsWithin(t, dt, 0, (int64_t(tex.height - 1) << 16) - 1, n, tFirst, tLast);
+        first = std::max(sFirst, tFirst), last = std::min(sLast, tLast);
+        if (first >= last) first = last = 0;
+    }
+    int i = 0;
+    for (; i < first; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+    const PairLanes pairTint = {lanes[0], lanes[1], lanes[2], lanes[3], lanes[0], lanes[1], lanes[2], lanes[3]};
+    PairLanes sLow = fractionLanes(s, ds), tLow = fractionLanes(t, dt);
+    const PairLanes sStep = fractionLanes(2 * ds, 0), tStep = fractionLanes(2 * dt, 0);
+    const bool store = white && !Additive && tex.opaque;  // samples inside an opaque texture cover the frame
+    for (; i + 1 < last; i += 2, s += 2 * ds, t += 2 * dt, sLow += sStep, tLow += tStep) {
+        PairLanes p = sampleInsidePair(tex, s, t, ds, dt, sLow >> 8, tLow >> 8);
+        if (store) {
+            const PairBytes bytes = __builtin_convertvector(p, PairBytes);
+            std::memcpy(dst + i, &bytes, 8);
+            continue;
+        }
+        if (!white) {
+            p = p * pairTint + 128;
+            p = (p + (p >> 8)) >> 8;
+        }
+        combinePair<Additive>(dst + i, p);
+    }
+    for (; i < last; ++i, s += ds, t += dt)
+        dst[i] = combineLanes<Additive>(dst[i],
+                                        white ? sampleInside(tex, s, t) : lanesDiv255(sampleInside(tex, s, t) * lanes));
+    for (; i < n; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
+}
+
+// Texels combined with the frame one for one, tinted; pixels go in pairs.
+template <bool Additive>
+void copyRow(uint32_t* dst, const uint32_t* src, int n, const Tint& tint) {
+    const bool white = tint.white();
+    const uint16_t b = static_cast<uint16_t>(tint.b), g = static_cast<uint16_t>(tint.g),
+                   r = static_cast<uint16_t>(tint.r), a = static_cast<uint16_t>(tint.a);
+    const PairLanes k = {b, g, r, a, b, g, r, a};
+    int i = 0;
+    if (white)
+        for (; i + 2 <= n; i += 2) combinePair<Additive>(dst + i, loadPair(src + i));
+    else
+        for (; i + 2 <= n; i += 2) {
+            const PairLanes tinted = loadPair(src + i) * k + 128;
+            combinePair<Additive>(dst + i, (tinted + (tinted >> 8)) >> 8);
+        }
+    if (i < n) dst[i] = combine<Additive>(dst[i], white ? src[i] : modulate(src[i], tint));
+}
+
+// An opaque picture's texels, tinted, over a frame of one colour: the frame's share `kept` is the
+// same for every pixel.
+void copyOverUniformRow(uint32_t* dst, const uint32_t* src, int n, const Tint& tint, uint32_t kept) {
+    const uint16_t b = static_cast<uint16_t>(tint.b), g = static_cast<uint16_t>(tint.g),
+                   r = static_cast<uint16_t>(tint.r), a = static_cast<uint16_t>(tint.a);
+    const PairLanes k = {b, g, r, a, b, g, r, a};
+    const Lanes keptLanes = widen(kept);
+    const PairLanes keptPair = __builtin_shufflevector(keptLanes, keptLanes, 0, 1, 2, 3, 0, 1, 2, 3);
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        PairLanes p = loadPair(src + i) * k + 128;
+        p = ((p + (p >> 8)) >> 8) + keptPair;
+        const PairBytes bytes = __builtin_convertvector(p, PairBytes);
+        std::memcpy(dst + i, &bytes, 8);
+    }
+    if (i < n) dst[i] = modulate(src[i], tint) + kept;
 }
 
 // A row of an unturned, scaled picture: `texels` holds the texture row already mixed vertically and
@@ -314,6 +388,12 @@ struct Drawing {
     const TexelSource* texture;
     bool additive;
     FillCounts& counts;
+    // Writes the frame's pending colour into a row span before a path that reads the frame draws it.
+    void settleRow(int y, int x0, int x1) const {
+        if (frame.under)
+            std::fill(frame.pixels + static_cast<size_t>(y) * frame.width + x0,
+                      frame.pixels + static_cast<size_t>(y) * frame.width + x1, *frame.under);
+    }
 };
 
 uint32_t* rowAt(const PixelBuffer& frame, int y) { return frame.pixels + static_cast<size_t>(y) * frame.width; }
@@ -323,6 +403,7 @@ void drawUntextured(const Drawing& d, const Point* p, int n, const Vertex& colou
     if (colour.a == 0) return;
     const bool store = !d.additive && colour.a == 255;
     walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
+        d.settleRow(y, x0, x1);
         uint32_t* dst = rowAt(d.frame, y) + x0;
         if (store) {
             std::fill(dst, dst + (x1 - x0), s);
@@ -347,18 +428,24 @@ void drawTextured(const Drawing& d, const Point* p, int n, const Vertex* const* 
     if (unitScale) {
         // Texel for texel: the texel under each pixel's centre, one whole-pixel offset per row.
         const bool store = !d.additive && tex.opaque && tint.white();
+        // Over a frame of one colour, an opaque picture's pixels are its tinted texels plus that colour's
+        // constant share.
+        const bool overUniform = d.frame.under && !store && !d.additive && tex.opaque;
+        const uint32_t kept = overUniform ? scale255(*d.frame.under, 255 - tint.a) : 0;
         walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
             const int row = std::clamp(static_cast<int>(std::floor(t.at(x0 + 0.5, y + 0.5))), 0, tex.height - 1);
             const int col = static_cast<int>(std::floor(s.at(x0 + 0.5, y + 0.5)));
             const uint32_t* src = tex.pixels + static_cast<size_t>(row) * tex.width;
             uint32_t* dst = rowAt(d.frame, y);
             const int count = x1 - x0;
+            if (!store && !overUniform) d.settleRow(y, x0, x1);
             // Pixels whose texel lies beyond the texture's edge (rounding) take the edge texel.
             for (int x = x0; x < x1; ++x) {
                 const int c = col + (x - x0);
                 if (c >= 0 && c < tex.width) {
                     const int run = std::min(x1 - x, tex.width - c);
                     if (store) std::memcpy(dst + x, src + c, static_cast<size_t>(run) * 4);
+                    else if (overUniform) copyOverUniformRow(dst + x, src + c, run, tint, kept);
                     else if (d.additive) copyRow<true>(dst + x, src + c, run, tint);
                     else copyRow<false>(dst + x, src + c, run, tint);
                     x += run - 1;
@@ -366,7 +453,8 @@ void drawTextured(const Drawing& d, const Point* p, int n, const Vertex* const* 
                 }
                 uint32_t texel = src[c < 0 ? 0 : tex.width - 1];
                 if (!tint.white()) texel = modulate(texel, tint);
-                dst[x] = d.additive ? add(dst[x], texel) : over(dst[x], texel);
+                if (overUniform) dst[x] = texel + kept;
+                else dst[x] = d.additive ? add(dst[x], texel) : over(dst[x], texel);
             }
             (store ? d.counts.copied : d.counts.blended) += static_cast<uint64_t>(count);
         });
@@ -381,6 +469,7 @@ void drawTextured(const Drawing& d, const Point* p, int n, const Vertex* const* 
                              static_cast<uint16_t>(tint.r), static_cast<uint16_t>(tint.a)};
         const bool white = tint.white();
         walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
+            d.settleRow(y, x0, x1);
             int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
             const int64_t t0 = fixed(t.at(x0 + 0.5, y + 0.5) - 0.5);
             const int64_t ty = t0 >> 16;
@@ -421,6 +510,7 @@ void drawTextured(const Drawing& d, const Point* p, int n, const Vertex* const* 
         return;
     }
     walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
+        d.settleRow(y, x0, x1);
         // Texel centres lie at half-texel offsets.
         const int64_t s0 = fixed(s.at(x0 + 0.5, y + 0.5) - 0.5);
         const int64_t t0 = fixed(t.at(x0 + 0.5, y + 0.5) - 0.5);
@@ -444,6 +534,7 @@ void drawShaded(const Drawing& d, const Point* p, const Vertex* const* v) {
     }
     const auto byte = [](double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); };
     walkPolygon(p, 3, d.clip, [&](int y, int x0, int x1) {
+        d.settleRow(y, x0, x1);
         uint32_t* dst = rowAt(d.frame, y);
         for (int x = x0; x < x1; ++x) {
             const double xc = x + 0.5, yc = y + 0.5;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/platform/GraphicsDevice.h"
 
@@ -18,6 +19,8 @@ namespace eng {
 struct PixelBuffer {
     uint32_t* pixels = nullptr;
     int width = 0, height = 0;
+    // When set, every pixel the draw reaches holds this colour, not yet written: it is read from here.
+    std::optional<uint32_t> under;
 };
 
 // The columns of a texture row holding any texel that is not fully transparent; first > last: none.

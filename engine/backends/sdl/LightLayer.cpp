@@ -1,0 +1,73 @@
+// Layer of added light for software frames: drawn by the span rasteriser, added back through it.
+#include "engine/backends/sdl/LightLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+constexpr uint32_t kDark = 0xff000000u;  // no light yet: opaque black
+}
+
+bool LightLayer::begin(Rect area, float scale, int frameWidth, int frameHeight) {
+    open_ = false;
+    const float x0 = std::max(0.f, std::floor(area.minX())), y0 = std::max(0.f, std::floor(area.minY()));
+    const float x1 = std::min(float(frameWidth), std::ceil(area.maxX()));
+    const float y1 = std::min(float(frameHeight), std::ceil(area.maxY()));
+    if (!(scale > 0) || x1 <= x0 || y1 <= y0) return false;
+    width_ = static_cast<int>(std::ceil((x1 - x0) * scale));
+    height_ = static_cast<int>(std::ceil((y1 - y0) * scale));
+    x0_ = x0, y0_ = y0, scale_ = scale;
+    pixels_.assign(static_cast<size_t>(width_) * height_, kDark);
+    open_ = true;
+    return true;
+}
+
+void LightLayer::draw(const TexelSource* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount, FillCounts& counts) {
+    mapped_.assign(vertices, vertices + std::max(vertexCount, 0));
+    for (Vertex& v : mapped_) {
+        v.x = (v.x - x0_) * scale_;
+        v.y = (v.y - y0_) * scale_;
+    }
+    rasterize(buffer(), {0, 0, width_, height_}, texture, Blend::Additive, mapped_.data(), vertexCount, indices,
+              indexCount, counts);
+}
+
+void layerQuads(const std::vector<Rect>& lit, Vec2 origin, float scale, Vec2 perTexel, std::vector<Vertex>& vertices,
+                std::vector<int>& indices) {
+    for (const Rect& r : lit) {
+        const int base = static_cast<int>(vertices.size());
+        const auto corner = [&](float x, float y) {
+            vertices.push_back(
+                {x, y, 255, 255, 255, 255, (x - origin.x) * scale * perTexel.x, (y - origin.y) * scale * perTexel.y});
+        };
+        corner(r.minX(), r.minY()), corner(r.maxX(), r.minY()), corner(r.maxX(), r.maxY()), corner(r.minX(), r.maxY());
+        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+    }
+}
+
+void LightLayer::end(const PixelBuffer& frame, PixelBox clip, const std::vector<Rect>& lit, FillCounts& counts) {
+    if (!open_) return;
+    open_ = false;
+    // The columns of each row that hold any light: the rest would add nothing.
+    ink_.assign(static_cast<size_t>(height_), {width_, -1});
+    for (int y = 0; y < height_; ++y) {
+        const uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
+        for (int x = 0; x < width_; ++x) {
+            if ((row[x] & 0xffffffu) == 0) continue;
+            ink_[y].first = std::min(ink_[y].first, x);
+            ink_[y].last = x;
+        }
+    }
+    TexelSource source;
+    source.pixels = pixels_.data(), source.width = width_, source.height = height_, source.ink = ink_.data();
+    quads_.clear();
+    indices_.clear();
+    layerQuads(lit, {x0_, y0_}, scale_, {1.f / width_, 1.f / height_}, quads_, indices_);
+    rasterize(frame, clip, &source, Blend::Additive, quads_.data(), static_cast<int>(quads_.size()), indices_.data(),
+              static_cast<int>(indices_.size()), counts);
+}
+
+}  // namespace eng
