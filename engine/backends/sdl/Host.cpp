@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -205,8 +204,8 @@ bool Host::launch() {
 }
 
 bool Host::run(const std::string& commands) {
-    beginRun(commands);
-    while (!continueRun(std::numeric_limits<long long>::max())) {}
+    std::istringstream in(commands);
+    endRun(driver_.runScript(in, "<commands>"));
     return error_.empty();
 }
 
@@ -218,10 +217,14 @@ void Host::beginRun(const std::string& commands) {
 bool Host::continueRun(long long frames) {
     std::optional<Driver::Status> status = driver_.advance(frames);
     if (!status) return false;
-    if (*status == Driver::Status::Quit) quit_ = true;
-    error_ = *status == Driver::Status::Error ? driver_.error() : "";
+    endRun(*status);
     commands_.reset();
     return true;
+}
+
+void Host::endRun(Driver::Status status) {
+    if (status == Driver::Status::Quit) quit_ = true;
+    error_ = status == Driver::Status::Error ? driver_.error() : "";
 }
 
 int Host::runScript(const std::string& path) {
@@ -233,14 +236,10 @@ int Host::runScript(const std::string& path) {
             return 2;
         }
     }
-    Driver::Status status = driver_.runScript(path == "-" ? std::cin : file, path == "-" ? "<stdin>" : path);
-    if (status == Driver::Status::Error) {
-        error_ = driver_.error();
-        std::fprintf(stderr, "brasslo: %s\n", error_.c_str());
-        return 2;
-    }
-    if (status == Driver::Status::Quit) quit_ = true;
-    return 0;
+    endRun(driver_.runScript(path == "-" ? std::cin : file, path == "-" ? "<stdin>" : path));
+    if (error_.empty()) return 0;
+    std::fprintf(stderr, "brasslo: %s\n", error_.c_str());
+    return 2;
 }
 
 Json Host::tree() const { return dumpTree(virtualTime()); }

@@ -108,6 +108,8 @@ public:
     double virtualTime() const override { return static_cast<double>(frames_) / 60; }
 
 private:
+    // Takes a finished script's status: a quit ends the loop, an error is kept in error_.
+    void endRun(Driver::Status status);
     bool fail(const std::string& why);
     bool openVideo();
     void shutdown();

@@ -83,9 +83,17 @@ inline uint32_t narrow(Lanes v) {
     return p;
 }
 
-inline Lanes lanesDiv255(Lanes x) {
+// Each 16-bit lane (a channel times at most 255) divided by 255, rounded: for one pixel's lanes or a
+// pair's.
+template <typename V>
+inline V lanesDiv255(V x) {
     x += 128;
     return (x + (x >> 8)) >> 8;
+}
+
+inline Lanes tintLanes(const Tint& tint) {
+    return Lanes{static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g), static_cast<uint16_t>(tint.r),
+                 static_cast<uint16_t>(tint.a)};
 }
 
 // Linear mix of two pixels, f in 0..256.
@@ -122,6 +130,9 @@ inline uint32_t combineLanes(uint32_t dst, Lanes s) {
 // pair of texels is read in one load, mixed down the rows and then across, on eight lanes at once.
 typedef uint16_t PairLanes __attribute__((vector_size(16)));
 typedef uint8_t PairBytes __attribute__((vector_size(8)));
+
+// One pixel's lanes, for both pixels of a pair.
+inline PairLanes twice(Lanes v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3); }
 
 inline Lanes sampleInside(const TexelSource& tex, int64_t s, int64_t t) {
     const uint32_t* r0 = tex.pixels + (t >> 16) * tex.width + (s >> 16);
@@ -169,8 +180,7 @@ inline void combinePair(uint32_t* dst, PairLanes s) {
         const SignedPairLanes sum = reinterpret_cast<SignedPairLanes>(d + colour);
         out = reinterpret_cast<PairLanes>(sum < 255 ? sum : 255);
     } else {
-        PairLanes kept = d * (255 - __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7)) + 128;
-        out = s + ((kept + (kept >> 8)) >> 8);
+        out = s + lanesDiv255(d * (255 - __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7)));
     }
     bytes = __builtin_convertvector(out, PairBytes);
     std::memcpy(dst, &bytes, 8);
@@ -211,8 +221,7 @@ template <bool Additive>
 void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t dt, const TexelSource& tex,
                  const Tint& tint) {
     const bool white = tint.white();
-    const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g), static_cast<uint16_t>(tint.r),
-                         static_cast<uint16_t>(tint.a)};
+    const Lanes lanes = tintLanes(tint);
     // The steps whose four texels lie inside the texture take the quick sample; the few at the edge
     // the clamped one.
     int first = 0, last = 0;
@@ -225,7 +234,7 @@ void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t
     }
     int i = 0;
     for (; i < first; ++i, s += ds, t += dt) dst[i] = combineLanes<Additive>(dst[i], sample(tex, s, t, lanes, white));
-    const PairLanes pairTint = {lanes[0], lanes[1], lanes[2], lanes[3], lanes[0], lanes[1], lanes[2], lanes[3]};
+    const PairLanes pairTint = twice(lanes);
     PairLanes sLow = fractionLanes(s, ds), tLow = fractionLanes(t, dt);
     const PairLanes sStep = fractionLanes(2 * ds, 0), tStep = fractionLanes(2 * dt, 0);
     const bool store = white && !Additive && tex.opaque;  // samples inside an opaque texture cover the frame
@@ -236,10 +245,7 @@ void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t
             std::memcpy(dst + i, &bytes, 8);
             continue;
         }
-        if (!white) {
-            p = p * pairTint + 128;
-            p = (p + (p >> 8)) >> 8;
-        }
+        if (!white) p = lanesDiv255(p * pairTint);
         combinePair<Additive>(dst + i, p);
     }
     for (; i < last; ++i, s += ds, t += dt)
@@ -252,32 +258,22 @@ void bilinearRow(uint32_t* dst, int n, int64_t s, int64_t t, int64_t ds, int64_t
 template <bool Additive>
 void copyRow(uint32_t* dst, const uint32_t* src, int n, const Tint& tint) {
     const bool white = tint.white();
-    const uint16_t b = static_cast<uint16_t>(tint.b), g = static_cast<uint16_t>(tint.g),
-                   r = static_cast<uint16_t>(tint.r), a = static_cast<uint16_t>(tint.a);
-    const PairLanes k = {b, g, r, a, b, g, r, a};
+    const PairLanes k = twice(tintLanes(tint));
     int i = 0;
     if (white)
         for (; i + 2 <= n; i += 2) combinePair<Additive>(dst + i, loadPair(src + i));
     else
-        for (; i + 2 <= n; i += 2) {
-            const PairLanes tinted = loadPair(src + i) * k + 128;
-            combinePair<Additive>(dst + i, (tinted + (tinted >> 8)) >> 8);
-        }
+        for (; i + 2 <= n; i += 2) combinePair<Additive>(dst + i, lanesDiv255(loadPair(src + i) * k));
     if (i < n) dst[i] = combine<Additive>(dst[i], white ? src[i] : modulate(src[i], tint));
 }
 
 // An opaque picture's texels, tinted, over a frame of one colour: the frame's share `kept` is the
 // same for every pixel.
 void copyOverUniformRow(uint32_t* dst, const uint32_t* src, int n, const Tint& tint, uint32_t kept) {
-    const uint16_t b = static_cast<uint16_t>(tint.b), g = static_cast<uint16_t>(tint.g),
-                   r = static_cast<uint16_t>(tint.r), a = static_cast<uint16_t>(tint.a);
-    const PairLanes k = {b, g, r, a, b, g, r, a};
-    const Lanes keptLanes = widen(kept);
-    const PairLanes keptPair = __builtin_shufflevector(keptLanes, keptLanes, 0, 1, 2, 3, 0, 1, 2, 3);
+    const PairLanes k = twice(tintLanes(tint)), keptPair = twice(widen(kept));
     int i = 0;
     for (; i + 2 <= n; i += 2) {
-        PairLanes p = loadPair(src + i) * k + 128;
-        p = ((p + (p >> 8)) >> 8) + keptPair;
+        const PairLanes p = lanesDiv255(loadPair(src + i) * k) + keptPair;
         const PairBytes bytes = __builtin_convertvector(p, PairBytes);
         std::memcpy(dst + i, &bytes, 8);
     }
@@ -465,8 +461,7 @@ void drawTextured(const Drawing& d, const Point* p, int n, const Vertex* const* 
         // Unturned: each row reads one mix of two texture rows, made once for the row.
         static thread_local std::vector<Lanes> texels;
         texels.resize(static_cast<size_t>(tex.width) + 2);
-        const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g),
-                             static_cast<uint16_t>(tint.r), static_cast<uint16_t>(tint.a)};
+        const Lanes lanes = tintLanes(tint);
         const bool white = tint.white();
         walkPolygon(p, n, d.clip, [&](int y, int x0, int x1) {
             d.settleRow(y, x0, x1);
@@ -542,9 +537,8 @@ void drawShaded(const Drawing& d, const Point* p, const Vertex* const* v) {
                                      byte(channel[2].at(xc, yc)), byte(channel[3].at(xc, yc)));
             uint32_t src = (tint.a << 24) | (tint.r << 16) | (tint.g << 8) | tint.b;
             if (d.texture) {
-                const Lanes lanes = {static_cast<uint16_t>(tint.b), static_cast<uint16_t>(tint.g),
-                                     static_cast<uint16_t>(tint.r), static_cast<uint16_t>(tint.a)};
-                src = narrow(sample(*d.texture, fixed(s.at(xc, yc) - 0.5), fixed(t.at(xc, yc) - 0.5), lanes, false));
+                src = narrow(
+                    sample(*d.texture, fixed(s.at(xc, yc) - 0.5), fixed(t.at(xc, yc) - 0.5), tintLanes(tint), false));
             }
             dst[x] = d.additive ? add(dst[x], src) : over(dst[x], src);
         }
