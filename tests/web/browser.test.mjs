@@ -328,6 +328,8 @@ test("without WebGL the page says so instead of showing a blank canvas", async (
     };
   });
   await page.goto(base);
+  // The page asks for its context once the browser's graphics are ready, a moment after the load.
+  await page.waitForSelector("#message:not([hidden])", {timeout: 10000});
   const shown = await page.$eval("#message", (m) => ({hidden: m.hidden, text: m.textContent}));
   assert.equal(shown.hidden, false);
   assert.match(shown.text, /WebGL/);

@@ -1,7 +1,9 @@
 // Figures of the web build in headless chromium (software WebGL) on loopback; reports, never fails
 // on a number. BRASSLO_WEB_SITE=build/web/site node tests/web/measure.mjs
 //  - transfer: each file gzip-compressed (level 6) as a server would send it;
-//  - first frame: navigation start to the intro's first frame, first visit and with the offline copy;
+//  - first frame: navigation start to the intro's first frame, first visit and with the offline copy,
+//    in a browser just started; and a first visit in a browser that has been running a while (a
+//    phone's browser is: a just-started one is still setting up its graphics process meanwhile);
 //  - frames per second (requestAnimationFrame count over 5 s) on the heaviest story frame (stage one
 //    complete, its pop-up up) and on a 40-piece board, at 540 x 960 and 1080 x 1920;
 //  - memory: the wasm heap and the page's JavaScript heap after the whole story (BRASSLO_GAME_TABLES,
@@ -111,6 +113,20 @@ async function toBigBoard(page) {
   throw new Error("picture 13 never came into view");
 }
 
+// A first visit (new profile: empty cache, no offline copy) in a browser that has had 2 s to start,
+// showing only its blank page and no WebGL yet.
+async function settledFirstVisit(base) {
+  const browser = await h.launch();
+  try {
+    await h.sleep(2000);
+    const context = await browser.createBrowserContext();
+    const page = await h.openGame(context, base + "?lang=en&device=phone");
+    return await page.evaluate(() => window.brasslo.firstFrame());
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   transfer();
   const server = await h.startServer();
@@ -127,6 +143,7 @@ async function main() {
     }
     report(`navigation -> first intro frame (ms): first visit ${firsts[0].toFixed(0)}, from the offline copy ${firsts.slice(1).map((v) => v.toFixed(0)).join(", ")}`);
     await context.close();
+    report(`navigation -> first intro frame (ms), first visit in a browser running for 2 s: ${(await settledFirstVisit(base)).toFixed(0)}`);
 
     for (const [label, scale] of [["540 x 960", 1], ["1080 x 1920", 2]]) {
       const device = scale === 1 ? "540x960" : "phone";

@@ -8,8 +8,8 @@
   const message = document.getElementById("message");
   const korean = (navigator.language || "").toLowerCase().startsWith("ko");
 
-  // The game's code is compiled while the page checks for WebGL (a browser's first WebGL context
-  // takes a while) and its scripts and data package arrive (index.html preloads them).
+  // The game's code is compiled from the start, while its scripts and data package arrive
+  // (index.html preloads them) and the browser readies its graphics (below).
   const get = () => fetch("brasslo.wasm", {credentials: "same-origin"});
   const compiled = WebAssembly.compileStreaming(get())
     .catch(() => get().then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
@@ -20,20 +20,60 @@
     canvas.hidden = true;
   }
 
-  function hasWebGL() {
+  // Making a sound device takes the page's thread a while. It is made while the game is still on its
+  // way, once the worker below has started (its start needs this thread too), and SDL's audio start
+  // takes this one (without it, SDL makes its own). It stays suspended until a gesture, as browsers
+  // want.
+  function makeSound() {
     try {
-      const probe = document.createElement("canvas");
-      return !!(window.WebGLRenderingContext && (probe.getContext("webgl") || probe.getContext("experimental-webgl")));
-    } catch (e) {
-      return false;
-    }
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (Context) Module.SDL2 = {audioContext: new Context()};
+    } catch (e) {}  // no sound device: SDL's audio start finds none either and the game plays silently
   }
 
-  if (!hasWebGL()) {
+  // A browser's first WebGL context can take hundreds of milliseconds (its graphics process sets up
+  // then), and making a context holds the page's thread up, the downloads and compilation with it.
+  // A worker makes a throwaway context first, off that thread, while the game arrives; the game's
+  // own context, made once the worker is done, then comes quickly.
+  const warmedUp = new Promise((resolve) => {
+    try {
+      if (typeof OffscreenCanvas === "undefined") return resolve();
+      const worker = new Worker(URL.createObjectURL(new Blob(
+        ["postMessage('started'); try { new OffscreenCanvas(1, 1).getContext('webgl'); } catch (e) {} postMessage('done');"],
+        {type: "text/javascript"})));
+      worker.onmessage = (e) => {
+        if (e.data === "started") return makeSound();
+        worker.terminate();
+        resolve();
+      };
+      worker.onerror = () => {
+        worker.terminate();
+        resolve();
+      };
+    } catch (e) {
+      resolve();
+    }
+  });
+
+  // The game's context, made on its canvas with what the game asks for (OpenGL ES 2: no alpha,
+  // depth, stencil or antialiasing): the game's own request then gets this same context. It is also
+  // the check that the browser can show the game at all.
+  const webgl = warmedUp.then(() => {
+    let context = null;
+    try {
+      context = canvas.getContext("webgl", {alpha: false, depth: false, stencil: false, antialias: false});
+    } catch (e) {}
+    if (context) return true;
     show(korean ? "이 브라우저에서는 WebGL을 쓸 수 없어 게임을 보여 줄 수 없어요. WebGL을 켜거나 다른 브라우저로 열어 주세요."
                 : "This browser cannot show the game: WebGL is not available. Turn WebGL on or open the page in another browser.");
     console.error("brasslo: no WebGL, the game does not start");
-    return;
+    return false;
+  });
+
+  // The game starts only with its context (without one it stays waiting behind the message).
+  function awaitContext() {
+    addRunDependency("webgl");
+    webgl.then((ok) => ok && removeRunDependency("webgl"));
   }
 
   // Settings live in /data, a folder backed by IndexedDB. Copying it there is asynchronous, so a
@@ -124,7 +164,8 @@
     canvas: canvas,
     arguments: [location.search, String(window.innerWidth), String(window.innerHeight),
                 String(window.devicePixelRatio || 1), navigator.language || ""],
-    preRun: [mountSettings],
+    // As soon as the game's script has run, so that reading the settings overlaps the compilation.
+    preInit: [awaitContext, mountSettings],
     instantiateWasm: (imports, done) => {
       compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
         .catch((e) => Module.onFailure(String(e)));
