@@ -8,8 +8,8 @@
   const message = document.getElementById("message");
   const korean = (navigator.language || "").toLowerCase().startsWith("ko");
 
-  // The game's code is compiled from the start, while its scripts and data package arrive
-  // (index.html preloads them) and the browser readies its graphics (below).
+  // The game's code is compiled as it arrives (index.html preloads it, its scripts and its data
+  // package), while the browser readies its graphics (below).
   const get = () => fetch("brasslo.wasm", {credentials: "same-origin"});
   const compiled = WebAssembly.compileStreaming(get())
     .catch(() => get().then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
