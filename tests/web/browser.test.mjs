@@ -337,6 +337,21 @@ test("without WebGL the page says so instead of showing a blank canvas", async (
   await context.close();
 });
 
+test("the game starts without the graphics warm-up: no OffscreenCanvas, or a worker that never answers", async () => {
+  for (const [what, stub] of [
+    ["no OffscreenCanvas", () => delete window.OffscreenCanvas],
+    ["a silent worker", () => (window.Worker = function () { return {terminate() {}}; })],
+  ]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(stub);
+    await page.goto(base + "?lang=en");
+    await h.waitFirstFrame(page);
+    assert.equal(h.runningClass(await h.tree(page)), "firstSplash", what);
+    await context.close();
+  }
+});
+
 test("turning the page to landscape refits the canvas, keeps the frame and its touches", async () => {
   const {context, page} = await game("?lang=en", {width: 540, height: 960, scale: 1});
   assert.deepEqual((await h.tree(page)).frame, [540, 960], "a portrait page is the frame");

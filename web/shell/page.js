@@ -35,21 +35,23 @@
   // then), and making a context holds the page's thread up, the downloads and compilation with it.
   // A worker makes a throwaway context first, off that thread, while the game arrives; the game's
   // own context, made once the worker is done, then comes quickly.
+  // A worker that never answers (refused by the browser, say) holds nothing up for long.
+  const WARM_UP_LIMIT_MS = 3000;
   const warmedUp = new Promise((resolve) => {
     try {
       if (typeof OffscreenCanvas === "undefined") return resolve();
-      const worker = new Worker(URL.createObjectURL(new Blob(
+      const source = URL.createObjectURL(new Blob(
         ["postMessage('started'); try { new OffscreenCanvas(1, 1).getContext('webgl'); } catch (e) {} postMessage('done');"],
-        {type: "text/javascript"})));
-      worker.onmessage = (e) => {
-        if (e.data === "started") return makeSound();
+        {type: "text/javascript"}));
+      const worker = new Worker(source);
+      const finish = () => {
         worker.terminate();
+        URL.revokeObjectURL(source);
         resolve();
       };
-      worker.onerror = () => {
-        worker.terminate();
-        resolve();
-      };
+      worker.onmessage = (e) => (e.data === "started" ? makeSound() : finish());
+      worker.onerror = finish;
+      setTimeout(finish, WARM_UP_LIMIT_MS);
     } catch (e) {
       resolve();
     }
