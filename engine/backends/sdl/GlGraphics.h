@@ -47,6 +47,7 @@ public:
     void setClip(std::optional<Rect> pixels) override;
     void setBlend(Blend blend) override;
     void present() override;
+    bool fillsClearTexels() const override { return true; }
     bool beginLightLayer(Rect area, float scale) override;
     void endLightLayer(const std::vector<Rect>& lit) override;
 
@@ -150,7 +151,7 @@ private:
     const GlApi* gl_ = nullptr;
     bool ok_ = false, vsync_ = false;
     std::string error_, rendererName_;
-    Program tinted_, plain_;
+    Program tinted_, plain_, fill_;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     bool cleared_ = false;
     Blend blend_ = Blend::Alpha;
