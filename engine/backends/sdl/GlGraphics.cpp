@@ -189,7 +189,9 @@ public:
           shared_(std::move(shared)),
           id_(id),
           serial_(++shared_->serials),
-          halvedPath_(std::move(path)) {
+          halvedPath_(std::move(path)),
+          texelsWide_(halvedPath_.empty() ? w : (w + 1) / 2),
+          texelsHigh_(halvedPath_.empty() ? h : (h + 1) / 2) {
         measureAlpha(rgba + 3, 4, w * 4, halvedPath_.empty() ? 1 : 3);  // a halved texel spans two
     }
     ~GlTexture() override {
@@ -197,6 +199,9 @@ public:
     }
     GLuint id() const { return id_; }
     uint64_t serial() const { return serial_; }
+    // Texels of the picture on the device (fewer than its pixels when halved).
+    int texelsWide() const { return texelsWide_; }
+    int texelsHigh() const { return texelsHigh_; }
     bool halved() const { return !halvedPath_.empty(); }
     const std::string& halvedPath() const { return halvedPath_; }
     // The whole picture now stands in for the halved one.
@@ -205,6 +210,7 @@ public:
         id_ = id;
         serial_ = ++shared_->serials;
         halvedPath_.clear();
+        texelsWide_ = width(), texelsHigh_ = height();
     }
     void keepAsIs() const { halvedPath_.clear(); }
 
@@ -213,6 +219,7 @@ private:
     mutable GLuint id_;
     mutable uint64_t serial_;
     mutable std::string halvedPath_;
+    mutable int texelsWide_, texelsHigh_;
 };
 
 GLuint uploadTexture(const GlApi& gl, int w, int h, const void* rgba, GLint filter = GL_LINEAR) {
@@ -437,6 +444,24 @@ bool coversQuad(const Vertex* v, const int* t) {
     return (left[0] ^ left[1]) == 3;
 }
 
+// True when the upright quad `v` (whole output pixels at its corners) shows its texture one texel to a
+// pixel, each pixel's centre on a texel's centre: filtering then gives back the texel itself, and
+// nearest sampling (which a software rasteriser does much faster) shows exactly the same.
+bool texelPerPixel(const Vertex* v, Size texels) {
+    if (texels.width <= 0 || texels.height <= 0) return false;
+    constexpr float kSlack = 1e-3f;
+    const auto whole = [&](float value) { return std::fabs(value - std::round(value)) < kSlack; };
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            // Texel coordinates must step one to one with the pixels along each axis, not across.
+            const float dx = v[j].x - v[i].x, dy = v[j].y - v[i].y;
+            const float du = (v[j].u - v[i].u) * texels.width, dv = (v[j].v - v[i].v) * texels.height;
+            if (std::fabs(du - dx) > kSlack || std::fabs(dv - dy) > kSlack) return false;
+        }
+    return whole(v[0].x) && whole(v[0].y) && whole(v[0].u * texels.width - v[0].x) &&
+           whole(v[0].v * texels.height - v[0].y);
+}
+
 }  // namespace
 
 void GlGraphics::Frame::reset() {
@@ -502,7 +527,8 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
                  0,
                  0};
     layerDrawn_ = layerDrawn_ || openLayer_;
-    record(next, vertices, vertexCount, indices, indexCount);
+    const Size texels = glTexture ? Size(float(glTexture->texelsWide()), float(glTexture->texelsHigh())) : Size();
+    record(next, texels, vertices, vertexCount, indices, indexCount);
 }
 
 bool GlGraphics::ensureLayerTarget(size_t layer, int width, int height) {
@@ -557,11 +583,13 @@ void GlGraphics::endLightLayer(const std::vector<Rect>& lit) {
     layerIndices_.clear();
     layerQuads(lit, {layer.x, layer.y}, layer.scale, {1.f / target.width, 1.f / target.height}, layerVertices_,
                layerIndices_);
-    record({target.texture, target.serial, Blend::Additive, false, true, 0, clip_, 0, 0, 0}, layerVertices_.data(),
-           static_cast<int>(layerVertices_.size()), layerIndices_.data(), static_cast<int>(layerIndices_.size()));
+    record({target.texture, target.serial, Blend::Additive, false, true, 0, clip_, 0, 0, 0}, Size(),
+           layerVertices_.data(), static_cast<int>(layerVertices_.size()), layerIndices_.data(),
+           static_cast<int>(layerIndices_.size()));
 }
 
-void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
+void GlGraphics::record(Command next, Size texels, const Vertex* vertices, int vertexCount, const int* indices,
+                        int indexCount) {
     Frame& f = frame_;
     // An upright quad starts on a whole output pixel: a slow drift redraws only when it crosses one.
     Vertex quad[4];
@@ -583,6 +611,7 @@ void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, c
             f.reset();
             f.covered = true;
         }
+        next.nearest = texelPerPixel(quad, texels);
     }
     float x0 = vertices[0].x, y0 = vertices[0].y, x1 = x0, y1 = y0;
     for (int i = 1; i < vertexCount; ++i) {
@@ -786,6 +815,11 @@ void GlGraphics::drawCommand(const Command& c, std::optional<Command>& last) {
         gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
     }
     if (!last || last->texture != c.texture) gl.BindTexture(GL_TEXTURE_2D, c.texture);
+    if (!last || last->texture != c.texture || last->nearest != c.nearest) {
+        const GLint filter = c.nearest ? GL_NEAREST : GL_LINEAR;
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
     const auto program = [&](const Command& k) {
         return k.texture == white_ ? fill_.id : k.plain ? plain_.id : tinted_.id;
     };
