@@ -170,6 +170,36 @@ TEST_F(GlDevice, BatchesBeyondSixteenBitIndicesDrawEveryQuad) {
     EXPECT_EQ(pixel(frame, 30, 30), (Color4B{0, 0, 0, 255})) << "nothing stray";
 }
 
+// Upright quads showing their texture one texel to a pixel are sampled without filtering (it would
+// give back the texels themselves); any other mapping keeps its filtering. The texture's red rises by
+// 17 a column, so a filtered sample between two columns lies halfway.
+TEST_F(GlDevice, OnlyQuadsShowingATexelPerPixelSkipFiltering) {
+    auto texture = gl->createTexture(gradient(16, true));
+    struct Case {
+        float x1, u0, u1;  // the quad spans x 0..x1, y 0..16; u from u0 to u1
+        const char* what;
+    } cases[] = {
+        {16, 0, 1, "one texel a pixel"},
+        {16, 0.5f / 16, 16.5f / 16, "shifted half a texel"},
+        {32, 0, 1, "twice as wide"},
+    };
+    for (const Case& c : cases) {
+        gl->clear({0, 0, 0, 255});
+        Vertex v[4] = {{0, 0, 255, 255, 255, 255, c.u0, 0},
+                       {c.x1, 0, 255, 255, 255, 255, c.u1, 0},
+                       {c.x1, 16, 255, 255, 255, 255, c.u1, 1},
+                       {0, 16, 255, 255, 255, 255, c.u0, 1}};
+        int indices[6] = {0, 1, 2, 0, 2, 3};
+        gl->drawGeometry(texture.get(), v, 4, indices, 6);
+        const Image frame = gl->readFrame();
+        for (int x = 2; x < 12; ++x) {
+            const int r = pixel(frame, x, 8).r;
+            const float texel = (c.u0 * 16 + (x + 0.5f) * (c.u1 - c.u0) * 16 / c.x1) - 0.5f;  // filtered position
+            EXPECT_NEAR(r, texel * 17, 1.0) << c.what << ", column " << x;
+        }
+    }
+}
+
 // What each frame of the sequences below draws: a background, a picture moving over it, a fading
 // fill and a clipped fill, at whole pixels.
 struct Moment {
@@ -224,11 +254,11 @@ TEST_F(GlDevice, FramesRedrawnWhereTheyChangedShowWhatAWholeFrameShows) {
         {2, 0, 200, 0, false, -1},                                // the fill fades
         {30, 30, 200, 0, false, -1},                              // the picture jumps across
         {30, 30, 200, 20, false, -1},                             // the clip moves
-        {30, 30, 200, 20, true, -1},  {31, 30, 150, 24, true, -1}, {31, 30, 150, 24, false, -1},
-        {31, 30, 150, 24, false, 4},                              // light appears
-        {31, 30, 150, 24, false, 10},                             // the light moves, nothing else
-        {40, 4, 150, 24, false, 10},                              // the picture moves, the light stays
-        {40, 4, 150, 24, false, -1},                              // the light goes
+        {30, 30, 200, 20, true, -1},  {31, 30, 150, 24, true, -1},
+        {31, 30, 150, 24, false, -1}, {31, 30, 150, 24, false, 4},  // light appears
+        {31, 30, 150, 24, false, 10},                               // the light moves, nothing else
+        {40, 4, 150, 24, false, 10},                                // the picture moves, the light stays
+        {40, 4, 150, 24, false, -1},                                // the light goes
     };
     shown(nullptr, moments[0]);  // the device's first frame carries its one-pixel probe of the window
     for (size_t i = 1; i < std::size(moments); ++i) {
@@ -333,8 +363,12 @@ TEST_F(GlDevice, ATextureDrawnAsItsShapeShowsWhatItsBoxShows) {
         for (eng::Blend blend : {eng::Blend::Alpha, eng::Blend::Additive}) {
             renderer.setBlend(blend);
             const float x = blend == eng::Blend::Alpha ? 6 : 30;
-            const eng::Affine world{scale * std::cos(turn), scale * std::sin(turn), -scale * std::sin(turn),
-                                    scale * std::cos(turn), x + 12, 4};
+            const eng::Affine world{scale * std::cos(turn),
+                                    scale * std::sin(turn),
+                                    -scale * std::sin(turn),
+                                    scale * std::cos(turn),
+                                    x + 12,
+                                    4};
             renderer.drawQuad(sparkle.get(), eng::Rect(0, 0, 64, 64), world, {255, 255, 255, 230});
         }
         renderer.endFrame();
