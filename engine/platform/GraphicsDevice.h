@@ -45,6 +45,9 @@ public:
     // Blending of what is drawn from now on.
     virtual void setBlend(Blend blend) = 0;
     virtual void present() = 0;
+    // Whether a fully transparent texel costs as much fill as any other (a GPU's rasteriser does not
+    // skip them): then a quad of a whole texture is drawn as the texture's shape, not its whole box.
+    virtual bool fillsClearTexels() const { return false; }
 
     // A layer of added light: the additive draws from beginLightLayer() to endLightLayer() land in an
     // offscreen layer over `area` (whole frame pixels, inside the frame) at `scale` of the frame's

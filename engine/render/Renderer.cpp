@@ -52,6 +52,11 @@ Vertex vertexAt(const Affine& m, Vec2 p, Color4B c, float u, float v) {
 
 void Renderer::drawQuad(const Texture* texture, Rect rect, const Affine& world, Color4B color) {
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
+    const float w = float(texture->width()), h = float(texture->height());
+    if (device_.fillsClearTexels() && !texture->shape().points.empty() && rect == Rect(0, 0, w, h)) {
+        drawShape(*texture, world, color);
+        return;
+    }
     // Only the texture's visible part is drawn: a transparent margin costs no fill.
     const Rect& visible = texture->visibleBounds();
     float x0 = std::max(rect.minX(), visible.minX()), x1 = std::min(rect.maxX(), visible.maxX());
@@ -62,14 +67,26 @@ void Renderer::drawQuad(const Texture* texture, Rect rect, const Affine& world, 
     // Node space runs bottom to top over the rectangle, texture rows top to bottom.
     float left = x0 - rect.minX(), right = x1 - rect.minX();
     float bottom = rect.maxY() - y1, top = rect.maxY() - y0;
-    float u0 = x0 / texture->width(), u1 = x1 / texture->width();
-    float vTop = y0 / texture->height(), vBottom = y1 / texture->height();
+    float u0 = x0 / w, u1 = x1 / w;
+    float vTop = y0 / h, vBottom = y1 / h;
     int base = static_cast<int>(vertices_.size());
     vertices_.push_back(vertexAt(m, {left, bottom}, color, u0, vBottom));
     vertices_.push_back(vertexAt(m, {right, bottom}, color, u1, vBottom));
     vertices_.push_back(vertexAt(m, {right, top}, color, u1, vTop));
     vertices_.push_back(vertexAt(m, {left, top}, color, u0, vTop));
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+    ++quads_;
+    if (inLayer_) markLit(static_cast<size_t>(base));
+}
+
+void Renderer::drawShape(const Texture& texture, const Affine& world, Color4B color) {
+    setTexture(&texture);
+    const Affine m = designToPixels_ * world;
+    const float w = float(texture.width()), h = float(texture.height());
+    const int base = static_cast<int>(vertices_.size());
+    for (const Vec2& p : texture.shape().points)
+        vertices_.push_back(vertexAt(m, {p.x, h - p.y}, color, p.x / w, p.y / h));
+    for (int i : texture.shape().triangles) indices_.push_back(base + i);
     ++quads_;
     if (inLayer_) markLit(static_cast<size_t>(base));
 }

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cmath>
 
 namespace eng {
 
-void Texture::measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride) {
+void Texture::measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride, int reach) {
     int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
     bool opaque = true;
     for (int y = 0; y < height_; ++y) {
@@ -31,6 +32,61 @@ void Texture::measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride)
     x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
     x1 = std::min(width_, x1 + 2), y1 = std::min(height_, y1 + 2);
     visible_ = Rect(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
+    if (!opaque_) measureShape(alpha, pixelStride, rowStride, reach);
+}
+
+namespace {
+// The shape is kept only when it leaves out at least this share of the bounds.
+constexpr float kWorthLeaving = 0.15f;
+
+// The part of the convex polygon `in` where a * x + b * y <= c.
+std::vector<Vec2> clipped(const std::vector<Vec2>& in, float a, float b, float c) {
+    std::vector<Vec2> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const Vec2 p = in[i], q = in[(i + 1) % in.size()];
+        const float fp = a * p.x + b * p.y - c, fq = a * q.x + b * q.y - c;
+        if (fp <= 0) out.push_back(p);
+        if ((fp < 0 && fq > 0) || (fp > 0 && fq < 0)) {
+            const float t = fp / (fp - fq);
+            out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+        }
+    }
+    return out;
+}
+}  // namespace
+
+void Texture::measureShape(const uint8_t* alpha, int pixelStride, int rowStride, int reach) {
+    shape_ = {};
+    // The extremes of x + y and x - y over the inked pixels' corners.
+    float sumLow = 1e30f, sumHigh = -1e30f, diffLow = 1e30f, diffHigh = -1e30f;
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* row = alpha + static_cast<std::ptrdiff_t>(y) * rowStride;
+        for (int x = 0; x < width_; ++x) {
+            if (!row[static_cast<std::ptrdiff_t>(x) * pixelStride]) continue;
+            sumLow = std::min(sumLow, float(x + y)), sumHigh = std::max(sumHigh, float(x + y + 2));
+            diffLow = std::min(diffLow, float(x - y - 1)), diffHigh = std::max(diffHigh, float(x - y + 1));
+        }
+    }
+    if (sumLow > sumHigh) return;
+    // The visible bounds with their corners cut along both diagonals: a convex octagon at most.
+    const float x0 = visible_.minX(), y0 = visible_.minY(), x1 = visible_.maxX(), y1 = visible_.maxY();
+    std::vector<Vec2> polygon = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    // Widened by the reach in both axes, a diagonal moves by twice the reach.
+    const float widen = 2.0f * float(reach);
+    polygon = clipped(polygon, -1, -1, -(sumLow - widen));
+    polygon = clipped(polygon, 1, 1, sumHigh + widen);
+    polygon = clipped(polygon, -1, 1, -(diffLow - widen));
+    polygon = clipped(polygon, 1, -1, diffHigh + widen);
+    if (polygon.size() < 5) return;  // no corner cut
+    float area = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Vec2 p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+        area += p.x * q.y - q.x * p.y;
+    }
+    if (std::fabs(area) / 2 > (1 - kWorthLeaving) * (x1 - x0) * (y1 - y0)) return;
+    shape_.points = std::move(polygon);
+    for (int i = 1; i + 1 < int(shape_.points.size()); ++i)
+        shape_.triangles.insert(shape_.triangles.end(), {0, i, i + 1});
 }
 
 }  // namespace eng

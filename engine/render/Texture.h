@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Types.h"
 
@@ -21,19 +22,32 @@ public:
     const Rect& visibleBounds() const { return visible_; }
     // Every pixel fully opaque: drawn at full opacity, it covers what lies beneath.
     bool opaque() const { return opaque_; }
+    // Where a texture with transparent corners inside its visible bounds (a star, a disc) holds
+    // anything to see: the bounds with their corners cut along the diagonals, a convex polygon around
+    // every inked pixel and the pixels its filtering reaches, as a fan of triangles. Points in texture
+    // pixels, top-left origin; empty when cutting the corners would save little.
+    struct Shape {
+        std::vector<Vec2> points;
+        std::vector<int> triangles;  // three points each
+    };
+    const Shape& shape() const { return shape_; }
 
 protected:
     Texture(int width, int height, std::string name)
         : width_(width), height_(height), name_(std::move(name)), visible_(0, 0, float(width), float(height)) {}
-    // Takes the visible bounds and opacity from the alpha bytes: `alpha` points at the first pixel's,
-    // `pixelStride` and `rowStride` in bytes. Devices call it once the pixels are known.
-    void measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride);
+    // Takes the visible bounds, opacity and shape from the alpha bytes: `alpha` points at the first
+    // pixel's, `pixelStride` and `rowStride` in bytes. `reach`: how many pixels around an inked one
+    // the device's filtering may colour (more than one for a copy kept at lower resolution). Devices
+    // call it once the pixels are known.
+    void measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride, int reach = 1);
 
 private:
     int width_, height_;
     std::string name_;
     Rect visible_;
     bool opaque_ = false;
+    Shape shape_;
+    void measureShape(const uint8_t* alpha, int pixelStride, int rowStride, int reach);
 };
 
 }  // namespace eng

@@ -1,13 +1,14 @@
 // The OpenGL ES 2 device on SDL's offscreen video driver (an EGL context, no display): its frames
 // against the software renderer's for the same calls, batches beyond 16-bit indices, unchanged
-// frames left on screen, frames redrawn only where they changed, and large pictures kept halved while
-// the window shows the frame at half size.
+// frames left on screen, frames redrawn only where they changed (light layers included), textures
+// drawn as their shapes, and large pictures kept halved while the window shows the frame at half size.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 
 #include "engine/backends/sdl/GlGraphics.h"
 #include "engine/backends/sdl/SdlGraphics.h"
+#include "engine/render/Renderer.h"
 #include "tests/engine/light_fixture.h"
 
 using eng::Color4B;
@@ -168,6 +170,36 @@ TEST_F(GlDevice, BatchesBeyondSixteenBitIndicesDrawEveryQuad) {
     EXPECT_EQ(pixel(frame, 30, 30), (Color4B{0, 0, 0, 255})) << "nothing stray";
 }
 
+// Upright quads showing their texture one texel to a pixel are sampled without filtering (it would
+// give back the texels themselves); any other mapping keeps its filtering. The texture's red rises by
+// 17 a column, so a filtered sample between two columns lies halfway.
+TEST_F(GlDevice, OnlyQuadsShowingATexelPerPixelSkipFiltering) {
+    auto texture = gl->createTexture(gradient(16, true));
+    struct Case {
+        float x1, u0, u1;  // the quad spans x 0..x1, y 0..16; u from u0 to u1
+        const char* what;
+    } cases[] = {
+        {16, 0, 1, "one texel a pixel"},
+        {16, 0.5f / 16, 16.5f / 16, "shifted half a texel"},
+        {32, 0, 1, "twice as wide"},
+    };
+    for (const Case& c : cases) {
+        gl->clear({0, 0, 0, 255});
+        Vertex v[4] = {{0, 0, 255, 255, 255, 255, c.u0, 0},
+                       {c.x1, 0, 255, 255, 255, 255, c.u1, 0},
+                       {c.x1, 16, 255, 255, 255, 255, c.u1, 1},
+                       {0, 16, 255, 255, 255, 255, c.u0, 1}};
+        int indices[6] = {0, 1, 2, 0, 2, 3};
+        gl->drawGeometry(texture.get(), v, 4, indices, 6);
+        const Image frame = gl->readFrame();
+        for (int x = 2; x < 12; ++x) {
+            const int r = pixel(frame, x, 8).r;
+            const float texel = (c.u0 * 16 + (x + 0.5f) * (c.u1 - c.u0) * 16 / c.x1) - 0.5f;  // filtered position
+            EXPECT_NEAR(r, texel * 17, 1.0) << c.what << ", column " << x;
+        }
+    }
+}
+
 // What each frame of the sequences below draws: a background, a picture moving over it, a fading
 // fill and a clipped fill, at whole pixels.
 struct Moment {
@@ -175,6 +207,7 @@ struct Moment {
     uint8_t fillAlpha;
     float clipX;
     bool coverFirst;  // a full-frame opaque quad over all of it first: what lies under it is hidden
+    float lightX;     // where light is drawn through a layer (negative: no layer)
 };
 
 void drawMoment(eng::GraphicsDevice& device, const eng::Texture* background, const eng::Texture* picture,
@@ -185,6 +218,13 @@ void drawMoment(eng::GraphicsDevice& device, const eng::Texture* background, con
     if (m.coverFirst) quad(device, nullptr, 0, 0, 64, 64, {200, 40, 40, 255});
     quad(device, background, 0, 0, 64, 64);
     quad(device, picture, m.pictureX, m.pictureY, m.pictureX + 16, m.pictureY + 16);
+    // Light through a half-resolution layer over the lower left, added back over its two lit tiles.
+    if (m.lightX >= 0 && device.beginLightLayer(eng::Rect(0, 32, 32, 32), 0.5f)) {
+        device.setBlend(eng::Blend::Additive);
+        quad(device, picture, m.lightX, 40, m.lightX + 12, 52, {255, 200, 100, 255});
+        device.setBlend(eng::Blend::Alpha);
+        device.endLightLayer({eng::Rect(0, 32, 32, 16), eng::Rect(0, 48, 32, 16)});
+    }
     quad(device, nullptr, 40, 40, 60, 60, {255, 255, 0, m.fillAlpha});
     device.setClip(eng::Rect(m.clipX, 0, 8, 8));
     quad(device, nullptr, 0, 0, 64, 10, {0, 0, 255, 255});
@@ -210,11 +250,15 @@ TEST_F(GlDevice, FramesRedrawnWhereTheyChangedShowWhatAWholeFrameShows) {
         return image.pixels;
     };
     const Moment moments[] = {
-        {0, 0, 255, 0, false},    {2, 0, 255, 0, false},  // the picture moves a little
-        {2, 0, 200, 0, false},                            // the fill fades
-        {30, 30, 200, 0, false},                          // the picture jumps across
-        {30, 30, 200, 20, false},                         // the clip moves
-        {30, 30, 200, 20, true},  {31, 30, 150, 24, true}, {31, 30, 150, 24, false},
+        {0, 0, 255, 0, false, -1},    {2, 0, 255, 0, false, -1},  // the picture moves a little
+        {2, 0, 200, 0, false, -1},                                // the fill fades
+        {30, 30, 200, 0, false, -1},                              // the picture jumps across
+        {30, 30, 200, 20, false, -1},                             // the clip moves
+        {30, 30, 200, 20, true, -1},  {31, 30, 150, 24, true, -1},
+        {31, 30, 150, 24, false, -1}, {31, 30, 150, 24, false, 4},  // light appears
+        {31, 30, 150, 24, false, 10},                               // the light moves, nothing else
+        {40, 4, 150, 24, false, 10},                                // the picture moves, the light stays
+        {40, 4, 150, 24, false, -1},                                // the light goes
     };
     shown(nullptr, moments[0]);  // the device's first frame carries its one-pixel probe of the window
     for (size_t i = 1; i < std::size(moments); ++i) {
@@ -296,6 +340,54 @@ TEST_F(GlDevice, LargePicturesAreHalvedWhileTheWindowShowsHalfTheFrame) {
     EXPECT_NEAR(mixed.r, 64, 2);
     EXPECT_EQ(mixed.g, 0) << "the transparent texels' colour leaked in";
     EXPECT_EQ(mixed.b, 0);
+}
+
+// A texture drawn as its shape (corners cut) shows what its whole box shows: a soft sparkle turned
+// and scaled, alpha-blended and added, over a picture. The shape's triangles interpolate the same
+// mapping as the box's two, so the frames may differ only where a texel's sample rounds the other way.
+class BoxGl : public eng::GlGraphics {
+public:
+    using GlGraphics::GlGraphics;
+    bool fillsClearTexels() const override { return false; }
+};
+
+TEST_F(GlDevice, ATextureDrawnAsItsShapeShowsWhatItsBoxShows) {
+    const auto frameOf = [&](eng::GlGraphics& device) {
+        auto background = device.createTexture(gradient(64, true));
+        auto sparkle = device.createTexture(lightfire::sparkle());
+        EXPECT_FALSE(sparkle->shape().points.empty()) << "the sparkle has corners to cut";
+        eng::Renderer renderer(device);
+        renderer.beginFrame({0, 0, 0, 255}, eng::Affine::identity(), eng::Size(kSize, kSize));
+        renderer.drawQuad(background.get(), eng::Rect(0, 0, 64, 64), eng::Affine::identity(), {255, 255, 255, 255});
+        const float turn = 0.5f, scale = 0.8f;
+        for (eng::Blend blend : {eng::Blend::Alpha, eng::Blend::Additive}) {
+            renderer.setBlend(blend);
+            const float x = blend == eng::Blend::Alpha ? 6 : 30;
+            const eng::Affine world{scale * std::cos(turn),
+                                    scale * std::sin(turn),
+                                    -scale * std::sin(turn),
+                                    scale * std::cos(turn),
+                                    x + 12,
+                                    4};
+            renderer.drawQuad(sparkle.get(), eng::Rect(0, 0, 64, 64), world, {255, 255, 255, 230});
+        }
+        renderer.endFrame();
+        return device.readFrame();
+    };
+    const Image shaped = frameOf(*gl);
+    gl.reset();
+    BoxGl boxes(window, kSize, kSize, false);
+    ASSERT_TRUE(boxes.ok());
+    const Image whole = frameOf(boxes);
+    ASSERT_EQ(shaped.pixels.size(), whole.pixels.size());
+    int largest = 0, differing = 0;
+    for (size_t i = 0; i < shaped.pixels.size(); ++i) {
+        if (i % 4 == 3) continue;
+        const int d = std::abs(int(shaped.pixels[i]) - int(whole.pixels[i]));
+        largest = std::max(largest, d);
+        differing += d > 0;
+    }
+    EXPECT_LE(largest, 1) << differing << " channels differ";
 }
 
 // The stage's fire through a light layer on this device, against the same frame drawn straight (the

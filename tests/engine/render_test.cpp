@@ -1,6 +1,9 @@
 // The batched drawing path, the view's mapping and the texture cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"
@@ -197,6 +200,88 @@ TEST(TextureBounds, VisibleBoundsAreTheInkWidenedByOnePixelWithinTheTexture) {
     Image faint = blockImage(4, 4, 0, 0, 4, 4);
     faint.pixels[3] = 254;
     EXPECT_FALSE(fakes::FakeTexture(faint).opaque()) << "one pixel not fully opaque";
+}
+
+namespace {
+// A plus sign across a 48 x 48 texture: bars 2 pixels wide through its middle, transparent corners.
+Image plusImage() {
+    Image image = blockImage(48, 48, 23, 0, 25, 48);
+    const Image across = blockImage(48, 48, 0, 23, 48, 25);
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] |= across.pixels[i];
+    return image;
+}
+
+// Whether `p` lies in the convex polygon (either winding), edges included.
+bool inside(const std::vector<Vec2>& polygon, Vec2 p) {
+    int sign = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Vec2 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (std::fabs(cross) < 1e-3f) continue;
+        if (sign == 0) sign = cross > 0 ? 1 : -1;
+        else if ((cross > 0 ? 1 : -1) != sign) return false;
+    }
+    return true;
+}
+
+struct ShapedTexture : Texture {
+    ShapedTexture(const Image& image, int reach) : Texture(image.width, image.height, "") {
+        measureAlpha(image.pixels.data() + 3, 4, image.width * 4, reach);
+    }
+};
+}  // namespace
+
+TEST(TextureShape, CornersAreCutAroundEveryInkedPixelAndWhatItsFilteringReaches) {
+    const Image plus = plusImage();
+    for (int reach : {1, 3}) {
+        ShapedTexture texture(plus, reach);
+        const Texture::Shape& shape = texture.shape();
+        ASSERT_GE(shape.points.size(), 5u) << "reach " << reach;
+        ASSERT_EQ(shape.triangles.size(), 3 * (shape.points.size() - 2)) << "a fan over the polygon";
+        float area = 0;
+        for (size_t i = 0; i < shape.points.size(); ++i) {
+            const Vec2 a = shape.points[i], b = shape.points[(i + 1) % shape.points.size()];
+            area += a.x * b.y - b.x * a.y;
+            EXPECT_TRUE(texture.visibleBounds().containsPoint(a)) << "within the visible bounds";
+        }
+        EXPECT_LT(std::fabs(area) / 2, 0.85f * 48 * 48) << "reach " << reach;
+        // Every inked pixel, grown by the reach and kept within the texture, lies in the shape.
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                if (!plus.pixels[(size_t(y) * 48 + x) * 4 + 3]) continue;
+                const float x0 = std::max(0, x - reach), x1 = std::min(48, x + 1 + reach);
+                const float y0 = std::max(0, y - reach), y1 = std::min(48, y + 1 + reach);
+                for (Vec2 corner : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}})
+                    EXPECT_TRUE(inside(shape.points, corner)) << corner.x << "," << corner.y << " reach " << reach;
+            }
+    }
+    // Nothing to cut: ink reaching a box's corners, or a fully opaque texture.
+    EXPECT_TRUE(ShapedTexture(blockImage(20, 10, 5, 2, 9, 4), 1).shape().points.empty());
+    EXPECT_TRUE(ShapedTexture(blockImage(8, 8, 0, 0, 8, 8), 1).shape().points.empty());
+}
+
+TEST_F(RenderTest, AWholeTextureIsDrawnAsItsShapeWhereClearTexelsCostFill) {
+    auto texture = engine.graphics.createTexture(plusImage());
+    ASSERT_FALSE(texture->shape().points.empty());
+    auto* sprite = static_cast<Sprite*>(scene->addChild(new Sprite(texture, Rect(0, 0, 48, 48))));
+    sprite->setPosition(300, 400);
+    sprite->setRotation(30);
+    sprite->setScale(2, 3);
+    EXPECT_EQ(draw().at(0).vertices.size(), 4u) << "a device that skips clear texels gets the box";
+    engine.graphics.fillsClear = true;
+    const auto calls = draw();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].vertices.size(), texture->shape().points.size());
+    EXPECT_EQ(calls[0].indices.size(), texture->shape().triangles.size());
+    // Each point on the whole quad's mapping from texture pixels to frame pixels.
+    const Affine toPixels = director.view()->designToFrameTransform() * sprite->worldTransform();
+    for (const Vertex& v : calls[0].vertices) {
+        const Vec2 expected = toPixels.apply(Vec2{v.u * 48, 48 - v.v * 48});
+        EXPECT_NEAR(v.x, expected.x, 1e-2);
+        EXPECT_NEAR(v.y, expected.y, 1e-2);
+    }
+    sprite->setFrame({texture, Rect(0, 0, 16, 16)});
+    EXPECT_EQ(draw().at(0).vertices.size(), 4u) << "part of a texture is drawn as its box";
 }
 
 TEST_F(RenderTest, AQuadDrawsOnlyTheVisiblePartOfItsTextureOnTheSameMapping) {

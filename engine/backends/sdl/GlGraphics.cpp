@@ -131,6 +131,15 @@ void main() {
 }
 )";
 
+// For untextured batches (fills): the colour alone, without a texture fetch.
+const char* const kFillShader = R"(#version 100
+precision mediump float;
+varying vec4 vColor;
+void main() {
+    gl_FragColor = vColor;
+}
+)";
+
 // A large picture shown at half size or less in the window is kept at half its resolution (each texel
 // the alpha-weighted mean of four): the window cannot show more of it, and it takes a quarter of the
 // memory. Small pictures are kept whole, so details drawn enlarged stay sharp.
@@ -180,14 +189,19 @@ public:
           shared_(std::move(shared)),
           id_(id),
           serial_(++shared_->serials),
-          halvedPath_(std::move(path)) {
-        measureAlpha(rgba + 3, 4, w * 4);
+          halvedPath_(std::move(path)),
+          texelsWide_(halvedPath_.empty() ? w : (w + 1) / 2),
+          texelsHigh_(halvedPath_.empty() ? h : (h + 1) / 2) {
+        measureAlpha(rgba + 3, 4, w * 4, halvedPath_.empty() ? 1 : 3);  // a halved texel spans two
     }
     ~GlTexture() override {
         if (shared_->alive) shared_->released.push_back(id_);
     }
     GLuint id() const { return id_; }
     uint64_t serial() const { return serial_; }
+    // Texels of the picture on the device (fewer than its pixels when halved).
+    int texelsWide() const { return texelsWide_; }
+    int texelsHigh() const { return texelsHigh_; }
     bool halved() const { return !halvedPath_.empty(); }
     const std::string& halvedPath() const { return halvedPath_; }
     // The whole picture now stands in for the halved one.
@@ -196,6 +210,7 @@ public:
         id_ = id;
         serial_ = ++shared_->serials;
         halvedPath_.clear();
+        texelsWide_ = width(), texelsHigh_ = height();
     }
     void keepAsIs() const { halvedPath_.clear(); }
 
@@ -204,6 +219,7 @@ private:
     mutable GLuint id_;
     mutable uint64_t serial_;
     mutable std::string halvedPath_;
+    mutable int texelsWide_, texelsHigh_;
 };
 
 GLuint uploadTexture(const GlApi& gl, int w, int h, const void* rgba, GLint filter = GL_LINEAR) {
@@ -271,7 +287,7 @@ GlGraphics::~GlGraphics() {
         }
         if (vertexBuffer_) gl.DeleteBuffers(1, &vertexBuffer_);
         if (indexBuffer_) gl.DeleteBuffers(1, &indexBuffer_);
-        for (const Program* p : {&tinted_, &plain_})
+        for (const Program* p : {&tinted_, &plain_, &fill_})
             if (p->id) gl.DeleteProgram(p->id);
     }
     shared_->alive = false;
@@ -311,7 +327,9 @@ bool GlGraphics::createProgram(Program& program, const char* fragmentShader) {
 }
 
 bool GlGraphics::createPipeline() {
-    if (!createProgram(tinted_, kTintedShader) || !createProgram(plain_, kPlainShader)) return false;
+    if (!createProgram(tinted_, kTintedShader) || !createProgram(plain_, kPlainShader) ||
+        !createProgram(fill_, kFillShader))
+        return false;
     const GlApi& gl = *gl_;
     gl.GenBuffers(1, &vertexBuffer_);
     gl.GenBuffers(1, &indexBuffer_);
@@ -426,6 +444,24 @@ bool coversQuad(const Vertex* v, const int* t) {
     return (left[0] ^ left[1]) == 3;
 }
 
+// True when the upright quad `v` (whole output pixels at its corners) shows its texture one texel to a
+// pixel, each pixel's centre on a texel's centre: filtering then gives back the texel itself, and
+// nearest sampling (which a software rasteriser does much faster) shows exactly the same.
+bool texelPerPixel(const Vertex* v, Size texels) {
+    if (texels.width <= 0 || texels.height <= 0) return false;
+    constexpr float kSlack = 1e-3f;
+    const auto whole = [&](float value) { return std::fabs(value - std::round(value)) < kSlack; };
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            // Texel coordinates must step one to one with the pixels along each axis, not across.
+            const float dx = v[j].x - v[i].x, dy = v[j].y - v[i].y;
+            const float du = (v[j].u - v[i].u) * texels.width, dv = (v[j].v - v[i].v) * texels.height;
+            if (std::fabs(du - dx) > kSlack || std::fabs(dv - dy) > kSlack) return false;
+        }
+    return whole(v[0].x) && whole(v[0].y) && whole(v[0].u * texels.width - v[0].x) &&
+           whole(v[0].v * texels.height - v[0].y);
+}
+
 }  // namespace
 
 void GlGraphics::Frame::reset() {
@@ -491,7 +527,8 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
                  0,
                  0};
     layerDrawn_ = layerDrawn_ || openLayer_;
-    record(next, vertices, vertexCount, indices, indexCount);
+    const Size texels = glTexture ? Size(float(glTexture->texelsWide()), float(glTexture->texelsHigh())) : Size();
+    record(next, texels, vertices, vertexCount, indices, indexCount);
 }
 
 bool GlGraphics::ensureLayerTarget(size_t layer, int width, int height) {
@@ -546,11 +583,13 @@ void GlGraphics::endLightLayer(const std::vector<Rect>& lit) {
     layerIndices_.clear();
     layerQuads(lit, {layer.x, layer.y}, layer.scale, {1.f / target.width, 1.f / target.height}, layerVertices_,
                layerIndices_);
-    record({target.texture, target.serial, Blend::Additive, false, true, 0, clip_, 0, 0, 0}, layerVertices_.data(),
-           static_cast<int>(layerVertices_.size()), layerIndices_.data(), static_cast<int>(layerIndices_.size()));
+    record({target.texture, target.serial, Blend::Additive, false, true, 0, clip_, 0, 0, 0}, Size(),
+           layerVertices_.data(), static_cast<int>(layerVertices_.size()), layerIndices_.data(),
+           static_cast<int>(layerIndices_.size()));
 }
 
-void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount) {
+void GlGraphics::record(Command next, Size texels, const Vertex* vertices, int vertexCount, const int* indices,
+                        int indexCount) {
     Frame& f = frame_;
     // An upright quad starts on a whole output pixel: a slow drift redraws only when it crosses one.
     Vertex quad[4];
@@ -572,6 +611,7 @@ void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, c
             f.reset();
             f.covered = true;
         }
+        next.nearest = texelPerPixel(quad, texels);
     }
     float x0 = vertices[0].x, y0 = vertices[0].y, x1 = x0, y1 = y0;
     for (int i = 1; i < vertexCount; ++i) {
@@ -617,10 +657,9 @@ void GlGraphics::record(Command next, const Vertex* vertices, int vertexCount, c
 std::vector<SDL_Rect> GlGraphics::damage() const {
     const Frame& f = frame_;
     const SDL_Rect whole{0, 0, f.width, f.height};
-    // Light layers are drawn whole, and their change does not show in the draw that adds them.
     if (!shownValid_ || f.width != shown_.width || f.height != shown_.height || f.items.size() != shown_.items.size() ||
-        f.covered != shown_.covered || (!f.covered && !(f.clear == shown_.clear)) || !f.layers.empty() ||
-        !shown_.layers.empty())
+        f.covered != shown_.covered || (!f.covered && !(f.clear == shown_.clear)) ||
+        f.layers.size() != shown_.layers.size())
         return {whole};
     std::vector<SDL_Rect> regions;
     const auto add = [&](SDL_Rect r) {
@@ -637,14 +676,31 @@ std::vector<SDL_Rect> GlGraphics::damage() const {
         }
         regions.push_back(r);
     };
+    // A light layer's change does not show in the draw that adds it to the frame: a layer placed
+    // differently or drawn differently changes the frame wherever it is added, in either frame.
+    std::vector<bool> layerChanged(f.layers.size());
+    for (size_t n = 0; n < f.layers.size(); ++n) layerChanged[n] = !(f.layers[n] == shown_.layers[n]);
     // Changes scattered all over (a cloud of particles) are not worth sorting out.
     constexpr size_t kScattered = 16;
-    for (size_t i = 0; i < f.items.size(); ++i)
-        if (!f.sameItem(i, shown_, i)) {
-            add(f.items[i].bounds);
-            add(shown_.items[i].bounds);
-            if (regions.size() > kScattered) return {whole};
+    for (size_t i = 0; i < f.items.size(); ++i) {
+        if (f.sameItem(i, shown_, i)) continue;
+        if (const size_t layer = f.items[i].state.layer) {
+            layerChanged[layer - 1] = true;
+            continue;
         }
+        add(f.items[i].bounds);
+        add(shown_.items[i].bounds);
+        if (regions.size() > kScattered) return {whole};
+    }
+    for (size_t n = 0; n < f.layers.size(); ++n) {
+        if (!layerChanged[n]) continue;
+        const uint64_t serial = layerTargets_[n].serial;
+        for (size_t i = 0; i < f.items.size(); ++i)
+            if (f.items[i].state.serial == serial) add(f.items[i].bounds);
+        for (size_t i = 0; i < shown_.items.size(); ++i)
+            if (shown_.items[i].state.serial == serial) add(shown_.items[i].bounds);
+    }
+    if (regions.empty()) return regions;  // nothing changed
     // Each region is one more pass over the frame's draws: past four, the two whose union adds least
     // become one.
     const auto areaOf = [](const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; };
@@ -663,12 +719,18 @@ std::vector<SDL_Rect> GlGraphics::damage() const {
         regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(bestB));
         regions[bestA] = u;
     }
-    // Most of the output: one pass over everything costs less. A kept copy must also be shown whole
-    // afterwards, one more frame's worth of fill, so it pays only for small regions.
-    long area = 0;
-    for (const SDL_Rect& r : regions) area += areaOf(r);
-    const long outputArea = static_cast<long>(f.width) * f.height;
-    if (area * 10 > outputArea * (keepsBackBuffer_ ? 6 : 3)) return {whole};
+    // Worth it only when the regions' fill is clearly less than the whole frame's: the frame's draws
+    // within them (the layers are drawn whole either way), their clearing, and a kept copy's showing
+    // it whole afterwards.
+    const long outputArea = areaOf(whole);
+    long wholeFill = f.covered ? 0 : outputArea, partFill = keepsBackBuffer_ ? 0 : outputArea;
+    for (const SDL_Rect& r : regions) partFill += f.covered ? 0 : areaOf(r);
+    for (const Item& item : f.items) {
+        if (item.state.layer) continue;
+        wholeFill += areaOf(item.bounds);
+        for (const SDL_Rect& r : regions) partFill += areaOf(within(item.bounds, r));
+    }
+    if (partFill * 10 > wholeFill * 8) return {whole};
     return regions;
 }
 
@@ -683,8 +745,7 @@ void GlGraphics::drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& reg
     const Frame& f = frame_;
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.Viewport(0, 0, f.width, f.height);
-    gl.ClearColor(f.clear.r / 255.0f, f.clear.g / 255.0f, f.clear.b / 255.0f, f.clear.a / 255.0f);
-    for (const Program* p : {&plain_, &tinted_}) {
+    for (const Program* p : {&plain_, &tinted_, &fill_}) {
         gl.UseProgram(p->id);
         gl.Uniform4f(p->frame, 2.0f / f.width, -2.0f / f.height, -1.0f, 1.0f);
     }
@@ -696,6 +757,17 @@ void GlGraphics::drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& reg
                   f.indices.data(), GL_STREAM_DRAW);
     cleared_ = false;
     lastDrawCalls_ = 0;
+    // The light layers first, each into its target and whole, then the frame where it is drawn.
+    if (!f.layers.empty()) {
+        for (size_t layer = 1; layer <= f.layers.size(); ++layer) {
+            enterLayer(layer);
+            std::optional<Command> last;
+            for (const Command& c : f.commands)
+                if (c.layer == layer) drawCommand(c, last);
+        }
+        enterLayer(0);
+    }
+    gl.ClearColor(f.clear.r / 255.0f, f.clear.g / 255.0f, f.clear.b / 255.0f, f.clear.a / 255.0f);
     if (regions.empty()) {
         gl.Disable(GL_SCISSOR_TEST);
         if (!f.covered) gl.Clear(GL_COLOR_BUFFER_BIT);
@@ -714,18 +786,7 @@ void GlGraphics::drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& reg
 
 void GlGraphics::drawCommands(const SDL_Rect* region) {
     const Frame& f = frame_;
-    // The light layers first, each into its target (whole frames only), then the frame.
     std::optional<Command> last;
-    for (size_t layer = 1; layer <= f.layers.size(); ++layer) {
-        enterLayer(layer);
-        last.reset();
-        for (const Command& c : f.commands)
-            if (c.layer == layer) drawCommand(c, last);
-    }
-    if (!f.layers.empty()) {
-        enterLayer(0);
-        last.reset();
-    }
     // The region as a scissor box (origin bottom-left).
     const std::optional<SDL_Rect> box =
         region ? std::optional<SDL_Rect>(SDL_Rect{region->x, f.height - region->y - region->h, region->w, region->h})
@@ -754,7 +815,15 @@ void GlGraphics::drawCommand(const Command& c, std::optional<Command>& last) {
         gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
     }
     if (!last || last->texture != c.texture) gl.BindTexture(GL_TEXTURE_2D, c.texture);
-    if (!last || last->plain != c.plain) gl.UseProgram(c.plain ? plain_.id : tinted_.id);
+    if (!last || last->texture != c.texture || last->nearest != c.nearest) {
+        const GLint filter = c.nearest ? GL_NEAREST : GL_LINEAR;
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    const auto program = [&](const Command& k) {
+        return k.texture == white_ ? fill_.id : k.plain ? plain_.id : tinted_.id;
+    };
+    if (!last || program(*last) != program(c)) gl.UseProgram(program(c));
     if (!last || last->opaque != c.opaque || last->blend != c.blend) {
         if (c.opaque) {
             gl.Disable(GL_BLEND);
@@ -799,7 +868,7 @@ void GlGraphics::enterLayer(size_t layer) {
     } else {
         gl.Viewport(0, 0, f.width, f.height);
     }
-    for (const Program* p : {&plain_, &tinted_}) {
+    for (const Program* p : {&plain_, &tinted_, &fill_}) {
         gl.UseProgram(p->id);
         gl.Uniform4f(p->frame, frame[0], frame[1], frame[2], frame[3]);
     }

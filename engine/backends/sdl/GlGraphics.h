@@ -47,6 +47,7 @@ public:
     void setClip(std::optional<Rect> pixels) override;
     void setBlend(Blend blend) override;
     void present() override;
+    bool fillsClearTexels() const override { return true; }
     bool beginLightLayer(Rect area, float scale) override;
     void endLightLayer(const std::vector<Rect>& lit) override;
 
@@ -74,13 +75,14 @@ private:
         std::optional<SDL_Rect> clip;  // GL scissor box (origin bottom-left)
         size_t vertexBase;             // first vertex of the command's 16-bit index range
         size_t firstIndex, indexCount;
+        bool nearest = false;  // texels fall one to a pixel, on pixel centres: nearest sampling shows the same
         static bool sameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
             return a.has_value() == b.has_value() &&
                    (!a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h));
         }
         bool sameState(const Command& o) const {
             return serial == o.serial && blend == o.blend && opaque == o.opaque && plain == o.plain &&
-                   layer == o.layer && sameClip(clip, o.clip);
+                   nearest == o.nearest && layer == o.layer && sameClip(clip, o.clip);
         }
         bool operator==(const Command& o) const {
             return sameState(o) && vertexBase == o.vertexBase && firstIndex == o.firstIndex &&
@@ -129,7 +131,8 @@ private:
     // The parts of the output that differ from the frame on screen (empty: none; one rect over the
     // whole output: all of it).
     std::vector<SDL_Rect> damage() const;
-    void record(Command next, const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
+    // `texels`: the texture's size on the device (empty for none).
+    void record(Command next, Size texels, const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     void drawRecorded();
     void drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& regions);
     void drawCommands(const SDL_Rect* region);
@@ -150,7 +153,7 @@ private:
     const GlApi* gl_ = nullptr;
     bool ok_ = false, vsync_ = false;
     std::string error_, rendererName_;
-    Program tinted_, plain_;
+    Program tinted_, plain_, fill_;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     bool cleared_ = false;
     Blend blend_ = Blend::Alpha;

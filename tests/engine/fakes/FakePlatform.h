@@ -51,6 +51,7 @@ public:
     void setClip(std::optional<eng::Rect> pixels) override;
     void setBlend(eng::Blend blend) override { this->blend = blend; }
     void present() override { ++presents; }
+    bool fillsClearTexels() const override { return fillsClear; }
 
     eng::Blend blend = eng::Blend::Alpha;
     std::vector<DrawCall> calls;  // since the last clear
@@ -58,6 +59,7 @@ public:
     std::vector<std::string> loadedPaths;
     eng::Color4B clearColor{};
     int presents = 0;
+    bool fillsClear = false;  // as a GPU: whole textures are drawn as their shapes
 
 private:
     std::map<std::string, std::pair<int, int>> images_;
