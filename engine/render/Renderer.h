@@ -28,7 +28,9 @@ public:
     void endFrame();
 
     // A textured quad: `rect` of `texture` (texture space, top-left origin, in pixels) drawn over the
-    // node-space rectangle (0, 0, rect.width, rect.height) under `world`, tinted by `color`.
+    // node-space rectangle (0, 0, rect.width, rect.height) under `world`, tinted by `color`. Only the
+    // texture's visible bounds are drawn, or, for a whole texture on a device that fills clear texels,
+    // its shape.
     void drawQuad(const Texture* texture, Rect rect, const Affine& world, Color4B color);
     // An untextured quad over the node-space rectangle `area`.
     void drawSolid(Rect area, const Affine& world, Color4B color);

@@ -1,14 +1,17 @@
-// Visible bounds and opacity of a texture, measured once from its alpha.
+// Visible bounds, opacity and shape of a texture, measured once from its alpha.
 #include "engine/render/Texture.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 
 namespace eng {
 
 void Texture::measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride, int reach) {
     int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
+    // The extremes of x + y and x - y over the inked pixels' corners, for the shape: along a row they
+    // lie at its first and last inked pixels.
+    Diagonals diagonals;
     bool opaque = true;
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = alpha + static_cast<std::ptrdiff_t>(y) * rowStride;
@@ -23,6 +26,10 @@ void Texture::measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride,
         if (first < 0) continue;
         x0 = std::min(x0, first), x1 = std::max(x1, last);
         y0 = std::min(y0, y), y1 = y;
+        diagonals.sumLow = std::min(diagonals.sumLow, float(first + y));
+        diagonals.sumHigh = std::max(diagonals.sumHigh, float(last + y + 2));
+        diagonals.diffLow = std::min(diagonals.diffLow, float(first - y - 1));
+        diagonals.diffHigh = std::max(diagonals.diffHigh, float(last - y + 1));
     }
     opaque_ = opaque && width_ > 0 && height_ > 0;
     if (x1 < 0) {
@@ -32,7 +39,7 @@ void Texture::measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride,
     x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
     x1 = std::min(width_, x1 + 2), y1 = std::min(height_, y1 + 2);
     visible_ = Rect(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
-    if (!opaque_) measureShape(alpha, pixelStride, rowStride, reach);
+    if (!opaque_) measureShape(diagonals, reach);
 }
 
 namespace {
@@ -55,28 +62,17 @@ std::vector<Vec2> clipped(const std::vector<Vec2>& in, float a, float b, float c
 }
 }  // namespace
 
-void Texture::measureShape(const uint8_t* alpha, int pixelStride, int rowStride, int reach) {
+void Texture::measureShape(const Diagonals& d, int reach) {
     shape_ = {};
-    // The extremes of x + y and x - y over the inked pixels' corners.
-    float sumLow = 1e30f, sumHigh = -1e30f, diffLow = 1e30f, diffHigh = -1e30f;
-    for (int y = 0; y < height_; ++y) {
-        const uint8_t* row = alpha + static_cast<std::ptrdiff_t>(y) * rowStride;
-        for (int x = 0; x < width_; ++x) {
-            if (!row[static_cast<std::ptrdiff_t>(x) * pixelStride]) continue;
-            sumLow = std::min(sumLow, float(x + y)), sumHigh = std::max(sumHigh, float(x + y + 2));
-            diffLow = std::min(diffLow, float(x - y - 1)), diffHigh = std::max(diffHigh, float(x - y + 1));
-        }
-    }
-    if (sumLow > sumHigh) return;
     // The visible bounds with their corners cut along both diagonals: a convex octagon at most.
     const float x0 = visible_.minX(), y0 = visible_.minY(), x1 = visible_.maxX(), y1 = visible_.maxY();
     std::vector<Vec2> polygon = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     // Widened by the reach in both axes, a diagonal moves by twice the reach.
     const float widen = 2.0f * float(reach);
-    polygon = clipped(polygon, -1, -1, -(sumLow - widen));
-    polygon = clipped(polygon, 1, 1, sumHigh + widen);
-    polygon = clipped(polygon, -1, 1, -(diffLow - widen));
-    polygon = clipped(polygon, 1, -1, diffHigh + widen);
+    polygon = clipped(polygon, -1, -1, -(d.sumLow - widen));
+    polygon = clipped(polygon, 1, 1, d.sumHigh + widen);
+    polygon = clipped(polygon, -1, 1, -(d.diffLow - widen));
+    polygon = clipped(polygon, 1, -1, d.diffHigh + widen);
     if (polygon.size() < 5) return;  // no corner cut
     float area = 0;
     for (size_t i = 0; i < polygon.size(); ++i) {

@@ -47,7 +47,10 @@ private:
     Rect visible_;
     bool opaque_ = false;
     Shape shape_;
-    void measureShape(const uint8_t* alpha, int pixelStride, int rowStride, int reach);
+    struct Diagonals {
+        float sumLow = 1e30f, sumHigh = -1e30f, diffLow = 1e30f, diffHigh = -1e30f;
+    };
+    void measureShape(const Diagonals& inked, int reach);
 };
 
 }  // namespace eng
