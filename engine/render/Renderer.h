@@ -58,7 +58,8 @@ public:
 private:
     void flush();
     void setTexture(const Texture* texture);
-    // A whole texture drawn as its shape (the cells that hold anything), for devices that fill clear texels.
+    // A whole texture drawn as its shape (its bounds with the corners cut), for devices that fill clear
+    // texels.
     void drawShape(const Texture& texture, const Affine& world, Color4B color);
 
     GraphicsDevice& device_;

@@ -10,6 +10,7 @@
 #include <SDL_opengles2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -558,12 +559,10 @@ bool GlGraphics::ensureLayerTarget(size_t layer, int width, int height) {
 }
 
 bool GlGraphics::beginLightLayer(Rect area, float scale) {
-    if (!ok_ || openLayer_ || !(scale > 0)) return false;
-    const float x0 = std::max(0.f, std::floor(area.minX())), y0 = std::max(0.f, std::floor(area.minY()));
-    const float x1 = std::min(float(frame_.width), std::ceil(area.maxX())),
-                y1 = std::min(float(frame_.height), std::ceil(area.maxY()));
-    if (x1 <= x0 || y1 <= y0) return false;
-    const Layer layer{x0, y0, scale, int(std::ceil((x1 - x0) * scale)), int(std::ceil((y1 - y0) * scale))};
+    if (!ok_ || openLayer_) return false;
+    const std::optional<LayerBox> box = layerBox(area, scale, frame_.width, frame_.height);
+    if (!box) return false;
+    const Layer layer{box->x, box->y, scale, box->width, box->height};
     // Room for a cleared border, so that filtering at the layer's edge adds nothing.
     if (!ensureLayerTarget(frame_.layers.size() + 1, layer.width + 1, layer.height + 1)) return false;
     frame_.layers.push_back(layer);
@@ -745,10 +744,7 @@ void GlGraphics::drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& reg
     const Frame& f = frame_;
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.Viewport(0, 0, f.width, f.height);
-    for (const Program* p : {&plain_, &tinted_, &fill_}) {
-        gl.UseProgram(p->id);
-        gl.Uniform4f(p->frame, 2.0f / f.width, -2.0f / f.height, -1.0f, 1.0f);
-    }
+    project({2.0f / f.width, -2.0f / f.height, -1.0f, 1.0f});
     gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.vertices.size() * sizeof(Vertex)), f.vertices.data(),
                   GL_STREAM_DRAW);
@@ -806,14 +802,7 @@ void GlGraphics::drawCommands(const SDL_Rect* region) {
 // State is set only where it changes from the last command drawn.
 void GlGraphics::drawCommand(const Command& c, std::optional<Command>& last) {
     const GlApi& gl = *gl_;
-    if (!last || last->vertexBase != c.vertexBase) {
-        const auto at = [&](size_t offset) {
-            return reinterpret_cast<const void*>(c.vertexBase * sizeof(Vertex) + offset);
-        };
-        gl.VertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
-        gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
-        gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
-    }
+    if (!last || last->vertexBase != c.vertexBase) pointAttributes(c.vertexBase);
     if (!last || last->texture != c.texture) gl.BindTexture(GL_TEXTURE_2D, c.texture);
     if (!last || last->texture != c.texture || last->nearest != c.nearest) {
         const GLint filter = c.nearest ? GL_NEAREST : GL_LINEAR;
@@ -852,7 +841,7 @@ void GlGraphics::enterLayer(size_t layer) {
     // Back to the target the frame was being drawn into, whichever that is.
     if (layer == 1) gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &outerFramebuffer_);
     gl.BindFramebuffer(GL_FRAMEBUFFER, layer ? layerTargets_[layer - 1].framebuffer : GLuint(outerFramebuffer_));
-    float frame[4] = {2.0f / f.width, -2.0f / f.height, -1.0f, 1.0f};
+    std::array<float, 4> frame = {2.0f / f.width, -2.0f / f.height, -1.0f, 1.0f};
     if (layer) {
         // Output pixels to the layer's pixels, rows top first from the target's first row.
         const Layer& l = f.layers[layer - 1];
@@ -868,10 +857,21 @@ void GlGraphics::enterLayer(size_t layer) {
     } else {
         gl.Viewport(0, 0, f.width, f.height);
     }
+    project(frame);
+}
+
+void GlGraphics::project(const std::array<float, 4>& frame) {
     for (const Program* p : {&plain_, &tinted_, &fill_}) {
-        gl.UseProgram(p->id);
-        gl.Uniform4f(p->frame, frame[0], frame[1], frame[2], frame[3]);
+        gl_->UseProgram(p->id);
+        gl_->Uniform4f(p->frame, frame[0], frame[1], frame[2], frame[3]);
     }
+}
+
+void GlGraphics::pointAttributes(size_t firstVertex) {
+    const auto at = [&](size_t offset) { return reinterpret_cast<const void*>(firstVertex * sizeof(Vertex) + offset); };
+    gl_->VertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
+    gl_->VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
+    gl_->VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
 }
 
 bool GlGraphics::keepFrame() {
@@ -907,12 +907,7 @@ void GlGraphics::showKept() {
     gl.BindTexture(GL_TEXTURE_2D, keptTexture_);
     gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     gl.BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
-    gl.VertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                           reinterpret_cast<const void*>(offsetof(Vertex, x)));
-    gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
-    gl.VertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    pointAttributes(0);
     gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -139,6 +140,10 @@ private:
     bool ensureLayerTarget(size_t layer, int width, int height);
     void enterLayer(size_t layer);
     void drawCommand(const Command& c, std::optional<Command>& last);
+    // Every program's mapping of output pixels to clip space (x and y scale, then offset).
+    void project(const std::array<float, 4>& frame);
+    // The vertex attributes read from the vertex buffer's `firstVertex` on.
+    void pointAttributes(size_t firstVertex);
     bool keepFrame();
     void showKept();
     uint32_t readCorner() const;

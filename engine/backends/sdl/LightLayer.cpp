@@ -10,15 +10,21 @@ namespace {
 constexpr uint32_t kDark = 0xff000000u;  // no light yet: opaque black
 }
 
-bool LightLayer::begin(Rect area, float scale, int frameWidth, int frameHeight) {
-    open_ = false;
+std::optional<LayerBox> layerBox(Rect area, float scale, int frameWidth, int frameHeight) {
     const float x0 = std::max(0.f, std::floor(area.minX())), y0 = std::max(0.f, std::floor(area.minY()));
     const float x1 = std::min(float(frameWidth), std::ceil(area.maxX()));
     const float y1 = std::min(float(frameHeight), std::ceil(area.maxY()));
-    if (!(scale > 0) || x1 <= x0 || y1 <= y0) return false;
-    width_ = static_cast<int>(std::ceil((x1 - x0) * scale));
-    height_ = static_cast<int>(std::ceil((y1 - y0) * scale));
-    x0_ = x0, y0_ = y0, scale_ = scale;
+    if (!(scale > 0) || x1 <= x0 || y1 <= y0) return std::nullopt;
+    return LayerBox{x0, y0, static_cast<int>(std::ceil((x1 - x0) * scale)),
+                    static_cast<int>(std::ceil((y1 - y0) * scale))};
+}
+
+bool LightLayer::begin(Rect area, float scale, int frameWidth, int frameHeight) {
+    open_ = false;
+    const std::optional<LayerBox> box = layerBox(area, scale, frameWidth, frameHeight);
+    if (!box) return false;
+    width_ = box->width, height_ = box->height;
+    x0_ = box->x, y0_ = box->y, scale_ = scale;
     pixels_.assign(static_cast<size_t>(width_) * height_, kDark);
     open_ = true;
     return true;

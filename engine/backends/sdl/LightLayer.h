@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/backends/sdl/SpanRasterizer.h"
@@ -36,6 +37,14 @@ private:
     float x0_ = 0, y0_ = 0, scale_ = 1;
     bool open_ = false;
 };
+
+// A layer's place: the whole frame pixels from (x, y) that `area` covers within a frameWidth x
+// frameHeight frame, drawn at `scale` into width x height layer pixels; nothing when none lie inside.
+struct LayerBox {
+    float x, y;
+    int width, height;
+};
+std::optional<LayerBox> layerBox(Rect area, float scale, int frameWidth, int frameHeight);
 
 // White quads over `lit` (output pixels) sampling a layer drawn at `scale` from `origin` on, whose
 // texture coordinates are layer pixels times `perTexel`, appended to `vertices` and `indices`.

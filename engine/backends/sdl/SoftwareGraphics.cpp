@@ -89,14 +89,13 @@ bool SoftwareGraphics::coversFrame(const Vertex* vertices, int vertexCount, cons
 
 void SoftwareGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                     int indexCount) {
+    const TexelSource source = texture ? static_cast<const SoftwareTexture*>(texture)->source() : TexelSource{};
+    const TexelSource* texels = texture ? &source : nullptr;
     if (layer_.open()) {
-        const TexelSource source = texture ? static_cast<const SoftwareTexture*>(texture)->source() : TexelSource{};
-        layer_.draw(texture ? &source : nullptr, vertices, vertexCount, indices, indexCount, counts_);
+        layer_.draw(texels, vertices, vertexCount, indices, indexCount, counts_);
         return;
     }
     PixelBuffer frame{frame_.data(), width_, height_, std::nullopt};
-    const TexelSource source = texture ? static_cast<const SoftwareTexture*>(texture)->source() : TexelSource{};
-    const TexelSource* texels = texture ? &source : nullptr;
     // The frame's background (the clear, or an opaque fill over the whole frame) stays pending while
     // what is drawn next covers it: an opaque fill replaces it, an opaque picture at full opacity hides
     // it, and a faded opaque picture is drawn over it without reading the frame.
