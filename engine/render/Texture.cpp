@@ -42,6 +42,12 @@ void Texture::measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride,
     if (!opaque_) measureShape(diagonals, reach);
 }
 
+void Texture::markOpaque() {
+    opaque_ = width_ > 0 && height_ > 0;
+    visible_ = Rect(0, 0, float(width_), float(height_));
+    shape_ = {};
+}
+
 namespace {
 // The shape is kept only when it leaves out at least this share of the bounds.
 constexpr float kWorthLeaving = 0.15f;

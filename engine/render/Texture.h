@@ -40,6 +40,8 @@ protected:
     // the device's filtering may colour (more than one for a copy kept at lower resolution). Devices
     // call it once the pixels are known.
     void measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride, int reach = 1);
+    // For pixels without alpha: opaque and visible throughout, known without a scan.
+    void markOpaque();
 
 private:
     int width_, height_;

@@ -1,7 +1,8 @@
 // The OpenGL ES 2 device on SDL's offscreen video driver (an EGL context, no display): its frames
 // against the software renderer's for the same calls, batches beyond 16-bit indices, unchanged
 // frames left on screen, frames redrawn only where they changed (light layers included), textures
-// drawn as their shapes, and large pictures kept halved while the window shows the frame at half size.
+// drawn as their shapes, large pictures kept halved while the window shows the frame at half size, and
+// pictures without alpha uploaded as RGB.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -340,6 +341,63 @@ TEST_F(GlDevice, LargePicturesAreHalvedWhileTheWindowShowsHalfTheFrame) {
     EXPECT_NEAR(mixed.r, 64, 2);
     EXPECT_EQ(mixed.g, 0) << "the transparent texels' colour leaked in";
     EXPECT_EQ(mixed.b, 0);
+}
+
+// A picture stored without alpha goes up as RGB rows: at an odd width (rows not four-byte aligned),
+// whole and halved, it draws exactly what the same picture stored as RGBA draws, and is opaque
+// throughout without an alpha scan.
+TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
+    constexpr int kWide = 515, kHigh = 512;  // at least the halving size
+    const std::string dir = std::filesystem::temp_directory_path();
+    auto save = [&](Uint32 format, const char* name) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWide, kHigh, 32, format);
+        EXPECT_NE(surface, nullptr);
+        for (int y = 0; y < kHigh; ++y)
+            for (int x = 0; x < kWide; ++x) {
+                const uint8_t r = static_cast<uint8_t>(x * 7), g = static_cast<uint8_t>(y * 3),
+                              b = static_cast<uint8_t>((x ^ y) * 5);
+                const Uint32 value = SDL_MapRGBA(surface->format, r, g, b, 255);
+                std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch +
+                                x * surface->format->BytesPerPixel,
+                            &value, surface->format->BytesPerPixel);
+            }
+        const std::string path = dir + "/brasslo-" + name + "-" + std::to_string(getpid()) + ".png";
+        EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(surface);
+        return path;
+    };
+    const std::string rgb = save(SDL_PIXELFORMAT_RGB24, "rgb"), rgba = save(SDL_PIXELFORMAT_RGBA32, "rgba");
+    auto draw = [&](const std::string& path) {
+        std::string why;
+        auto picture = gl->loadTexture(path, "picture", why);
+        EXPECT_NE(picture, nullptr) << why;
+        if (!picture) return Image{};
+        EXPECT_TRUE(picture->opaque());
+        EXPECT_EQ(picture->visibleBounds().size.width, kWide);
+        EXPECT_TRUE(picture->shape().points.empty());
+        gl->clear({0, 0, 0, 255});
+        // The picture's last 64 x 64 pixels (its odd column included) on the window's pixels.
+        const float u0 = float(kWide - 2 * kSize) / kWide, v0 = float(kHigh - 2 * kSize) / kHigh;
+        Vertex v[4] = {{0, 0, 255, 255, 255, 255, u0, v0},
+                       {kSize, 0, 255, 255, 255, 255, 1, v0},
+                       {kSize, kSize, 255, 255, 255, 255, 1, 1},
+                       {0, kSize, 255, 255, 255, 255, u0, 1}};
+        int indices[6] = {0, 1, 2, 0, 2, 3};
+        gl->drawGeometry(picture.get(), v, 4, indices, 6);
+        return gl->readFrame();
+    };
+    for (const int frame : {kSize, 2 * kSize}) {  // whole, then halved
+        SCOPED_TRACE(frame == kSize ? "whole" : "halved");
+        gl.reset();
+        gl = std::make_unique<eng::GlGraphics>(window, frame, frame, false);
+        ASSERT_TRUE(gl->ok()) << gl->error();
+        const Image fromRgb = draw(rgb), fromRgba = draw(rgba);
+        ASSERT_EQ(fromRgb.width, kSize);
+        EXPECT_EQ(fromRgb.pixels, fromRgba.pixels);
+        EXPECT_NE(pixel(fromRgb, kSize - 1, kSize / 2), (Color4B{0, 0, 0, 255})) << "the last column is missing";
+    }
+    std::filesystem::remove(rgb);
+    std::filesystem::remove(rgba);
 }
 
 // A texture drawn as its shape (corners cut) shows what its whole box shows: a soft sparkle turned

@@ -21,15 +21,16 @@ bool FrameGraphics::saveFramePng(const std::string& path, std::string& why) {
 }
 
 std::shared_ptr<Texture> FrameGraphics::decodeTexture(const std::string& path, int maxSide, std::string& why,
-                                                      const MakeTexture& make) {
-    SDL_Surface* rgba = decodeImage(path, maxSide, why);
-    if (!rgba) return nullptr;
+                                                      const MakeTexture& make, bool rgbIfOpaque) {
+    SDL_Surface* surface = decodeImage(path, maxSide, why, rgbIfOpaque);
+    if (!surface) return nullptr;
     std::shared_ptr<Texture> texture;
-    if (rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0) {
-        texture = make(static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, rgba->w, rgba->h);
-        SDL_UnlockSurface(rgba);
+    if (surface->w > 0 && surface->h > 0 && SDL_LockSurface(surface) == 0) {
+        texture = make(static_cast<const uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+                       surface->format->BytesPerPixel);
+        SDL_UnlockSurface(surface);
     }
-    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(surface);
     return texture;
 }
 

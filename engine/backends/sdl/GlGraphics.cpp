@@ -141,40 +141,57 @@ void main() {
 }
 )";
 
+// Decoded rows: RGBA, or RGB (three bytes a pixel) for a picture without transparency; `pitch` bytes apart.
+struct Pixels {
+    const uint8_t* data;
+    int width, height, pitch, channels;
+};
+
+// The unpack alignment under which OpenGL steps `pitch` bytes from row to row; 0 when none does.
+GLint rowAlignment(const Pixels& p) {
+    const int row = p.width * p.channels;
+    for (GLint a : {8, 4, 2, 1})
+        if ((row + a - 1) / a * a == p.pitch) return a;
+    return 0;
+}
+
 // A large picture shown at half size or less in the window is kept at half its resolution (each texel
 // the alpha-weighted mean of four): the window cannot show more of it, and it takes a quarter of the
 // memory. Small pictures are kept whole, so details drawn enlarged stay sharp.
 constexpr int kHalvedFrom = 512 * 512;
 
-std::vector<uint8_t> halve(const uint8_t* rgba, int w, int h, int& hw, int& hh) {
+// The picture at half resolution, in tightly packed rows of the same channels.
+std::vector<uint8_t> halve(const Pixels& p, int& hw, int& hh) {
+    const int w = p.width, h = p.height, c = p.channels;
     hw = (w + 1) / 2;
     hh = (h + 1) / 2;
-    std::vector<uint8_t> out(static_cast<size_t>(hw) * hh * 4);
+    std::vector<uint8_t> out(static_cast<size_t>(hw) * hh * c);
     for (int y = 0; y < hh; ++y) {
         // The two source rows (the last one twice for an odd height), and columns likewise.
-        const uint8_t* rows[2] = {rgba + static_cast<size_t>(2 * y) * w * 4,
-                                  rgba + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w * 4};
-        uint8_t* q = &out[static_cast<size_t>(y) * hw * 4];
-        for (int x = 0; x < hw; ++x, q += 4) {
-            const int x0 = 2 * x * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
-            const uint8_t* p[4] = {rows[0] + x0, rows[0] + x1, rows[1] + x0, rows[1] + x1};
+        const uint8_t* rows[2] = {p.data + static_cast<size_t>(2 * y) * p.pitch,
+                                  p.data + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * p.pitch};
+        uint8_t* q = &out[static_cast<size_t>(y) * hw * c];
+        for (int x = 0; x < hw; ++x, q += c) {
+            const int x0 = 2 * x * c, x1 = std::min(2 * x + 1, w - 1) * c;
+            const uint8_t* pt[4] = {rows[0] + x0, rows[0] + x1, rows[1] + x0, rows[1] + x1};
             unsigned r = 0, g = 0, b = 0, a = 0;
-            for (const uint8_t* t : p) {
-                r += t[0] * t[3];
-                g += t[1] * t[3];
-                b += t[2] * t[3];
-                a += t[3];
+            for (const uint8_t* t : pt) {
+                const unsigned alpha = c == 4 ? t[3] : 255;
+                r += t[0] * alpha;
+                g += t[1] * alpha;
+                b += t[2] * alpha;
+                a += alpha;
             }
             if (a == 4 * 255) {  // opaque: the plain mean
-                q[0] = static_cast<uint8_t>((p[0][0] + p[1][0] + p[2][0] + p[3][0] + 2) / 4);
-                q[1] = static_cast<uint8_t>((p[0][1] + p[1][1] + p[2][1] + p[3][1] + 2) / 4);
-                q[2] = static_cast<uint8_t>((p[0][2] + p[1][2] + p[2][2] + p[3][2] + 2) / 4);
+                q[0] = static_cast<uint8_t>((pt[0][0] + pt[1][0] + pt[2][0] + pt[3][0] + 2) / 4);
+                q[1] = static_cast<uint8_t>((pt[0][1] + pt[1][1] + pt[2][1] + pt[3][1] + 2) / 4);
+                q[2] = static_cast<uint8_t>((pt[0][2] + pt[1][2] + pt[2][2] + pt[3][2] + 2) / 4);
             } else {
                 q[0] = static_cast<uint8_t>(a ? (r + a / 2) / a : 0);
                 q[1] = static_cast<uint8_t>(a ? (g + a / 2) / a : 0);
                 q[2] = static_cast<uint8_t>(a ? (b + a / 2) / a : 0);
             }
-            q[3] = static_cast<uint8_t>((a + 2) / 4);
+            if (c == 4) q[3] = static_cast<uint8_t>((a + 2) / 4);
         }
     }
     return out;
@@ -182,18 +199,21 @@ std::vector<uint8_t> halve(const uint8_t* rgba, int w, int h, int& hw, int& hh) 
 
 class GlTexture : public Texture {
 public:
-    // `rgba`: the pixels, measured for the visible bounds and opacity; `path`: the file they came from
-    // when they are kept halved, to load them whole again if the window grows.
-    GlTexture(std::shared_ptr<GlGraphics::Shared> shared, GLuint id, const uint8_t* rgba, int w, int h,
-              std::string name, std::string path)
-        : Texture(w, h, std::move(name)),
+    // `pixels`: measured for the visible bounds and opacity (RGB ones are opaque throughout); `path`: the
+    // file they came from when they are kept halved, to load them whole again if the window grows.
+    GlTexture(std::shared_ptr<GlGraphics::Shared> shared, GLuint id, const Pixels& pixels, std::string name,
+              std::string path)
+        : Texture(pixels.width, pixels.height, std::move(name)),
           shared_(std::move(shared)),
           id_(id),
           serial_(++shared_->serials),
           halvedPath_(std::move(path)),
-          texelsWide_(halvedPath_.empty() ? w : (w + 1) / 2),
-          texelsHigh_(halvedPath_.empty() ? h : (h + 1) / 2) {
-        measureAlpha(rgba + 3, 4, w * 4, halvedPath_.empty() ? 1 : 3);  // a halved texel spans two
+          texelsWide_(halvedPath_.empty() ? pixels.width : (pixels.width + 1) / 2),
+          texelsHigh_(halvedPath_.empty() ? pixels.height : (pixels.height + 1) / 2) {
+        if (pixels.channels == 3)
+            markOpaque();
+        else
+            measureAlpha(pixels.data + 3, 4, pixels.pitch, halvedPath_.empty() ? 1 : 3);  // a halved texel spans two
     }
     ~GlTexture() override {
         if (shared_->alive) shared_->released.push_back(id_);
@@ -223,7 +243,8 @@ private:
     mutable int texelsWide_, texelsHigh_;
 };
 
-GLuint uploadTexture(const GlApi& gl, int w, int h, const void* rgba, GLint filter = GL_LINEAR) {
+GLuint uploadTexture(const GlApi& gl, int w, int h, const void* pixels, GLint filter = GL_LINEAR,
+                     GLenum format = GL_RGBA, GLint alignment = 4) {
     GLuint id = 0;
     gl.GenTextures(1, &id);
     gl.BindTexture(GL_TEXTURE_2D, id);
@@ -231,9 +252,15 @@ GLuint uploadTexture(const GlApi& gl, int w, int h, const void* rgba, GLint filt
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
     return id;
+}
+
+// RGB pixels go up as they are: sampled, they read as opaque.
+GLuint uploadPixels(const GlApi& gl, const Pixels& p) {
+    return uploadTexture(gl, p.width, p.height, p.data, GL_LINEAR, p.channels == 3 ? GL_RGB : GL_RGBA,
+                         rowAlignment(p));
 }
 
 GLuint compile(const GlApi& gl, GLenum kind, const char* source, std::string& error) {
@@ -350,23 +377,27 @@ std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const 
     if (!ok_) return nullptr;
     GLint maxSide = 0;
     gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    return decodeTexture(path, maxSide, why, [&](const uint8_t* rgba, int pitch, int w, int h) {
-        if (pitch != w * 4) return std::shared_ptr<Texture>();
-        if (!halving() || w * h < kHalvedFrom) return makeTexture(rgba, w, h, name);
+    const auto make = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
+        const Pixels pixels{data, w, h, pitch, channels};
+        if (!rowAlignment(pixels)) return std::shared_ptr<Texture>();
+        if (!halving() || w * h < kHalvedFrom) return makeTexture(data, pitch, w, h, channels, name);
         int hw = 0, hh = 0;
-        const std::vector<uint8_t> half = halve(rgba, w, h, hw, hh);
-        GLuint id = uploadTexture(*gl_, hw, hh, half.data());
-        return std::shared_ptr<Texture>(std::make_shared<GlTexture>(shared_, id, rgba, w, h, name, path));
-    });
+        const std::vector<uint8_t> half = halve(pixels, hw, hh);
+        GLuint id = uploadPixels(*gl_, {half.data(), hw, hh, hw * channels, channels});
+        return std::shared_ptr<Texture>(std::make_shared<GlTexture>(shared_, id, pixels, name, path));
+    };
+    return decodeTexture(path, maxSide, why, make, true);
 }
 
 void GlGraphics::restoreWhole(const Texture& texture) {
     const auto& halved = static_cast<const GlTexture&>(texture);
     std::string why;
-    decodeTexture(halved.halvedPath(), 0, why, [&](const uint8_t* rgba, int pitch, int w, int h) {
-        if (pitch == w * 4) halved.replace(uploadTexture(*gl_, w, h, rgba));
+    const auto restore = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
+        const Pixels pixels{data, w, h, pitch, channels};
+        if (rowAlignment(pixels)) halved.replace(uploadPixels(*gl_, pixels));
         return nullptr;
-    });
+    };
+    decodeTexture(halved.halvedPath(), 0, why, restore, true);
     halved.keepAsIs();  // if the file cannot be read again, the halved picture stays
 }
 
@@ -374,13 +405,15 @@ std::shared_ptr<Texture> GlGraphics::createTexture(const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
         return nullptr;
-    return makeTexture(image.pixels.data(), image.width, image.height, "");
+    return makeTexture(image.pixels.data(), image.width * 4, image.width, image.height, 4, "");
 }
 
-std::shared_ptr<Texture> GlGraphics::makeTexture(const uint8_t* rgba, int width, int height, std::string name) {
+std::shared_ptr<Texture> GlGraphics::makeTexture(const uint8_t* data, int pitch, int width, int height, int channels,
+                                                 std::string name) {
     if (!ok_) return nullptr;
-    GLuint id = uploadTexture(*gl_, width, height, rgba);
-    return std::make_shared<GlTexture>(shared_, id, rgba, width, height, std::move(name), "");
+    const Pixels pixels{data, width, height, pitch, channels};
+    GLuint id = uploadPixels(*gl_, pixels);
+    return std::make_shared<GlTexture>(shared_, id, pixels, std::move(name), "");
 }
 
 Size GlGraphics::drawableSize() const {

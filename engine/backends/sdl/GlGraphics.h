@@ -125,7 +125,9 @@ private:
     };
     bool createProgram(Program& program, const char* fragmentShader);
     bool createPipeline();
-    std::shared_ptr<Texture> makeTexture(const uint8_t* rgba, int width, int height, std::string name);
+    // `channels`: 4 for RGBA rows, 3 for RGB ones (opaque); rows `pitch` bytes apart.
+    std::shared_ptr<Texture> makeTexture(const uint8_t* pixels, int pitch, int width, int height, int channels,
+                                         std::string name);
     // Whether the window shows the frame at half size or less, so large pictures are kept halved.
     bool halving() const;
     void restoreWhole(const Texture& halved);

@@ -85,7 +85,7 @@ bool tooLarge(int width, int height, int limit, std::string& why) {
 
 }  // namespace
 
-SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why) {
+SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why, bool rgbIfOpaque) {
     const int limit = maxSide > 0 ? std::min(maxSide, kMaxImageSide) : kMaxImageSide;
     SDL_RWops* rw = openAsset(path);
     if (!rw) {
@@ -113,15 +113,20 @@ SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why)
         why = std::string("not an image, or damaged: ") + IMG_GetError();
         return nullptr;
     }
-    SDL_Surface* rgba = nullptr;
-    if (!tooLarge(decoded->w, decoded->h, limit, why) && decoded->w > 0 && decoded->h > 0) {
-        rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!rgba) why = std::string("cannot convert: ") + SDL_GetError();
-    } else if (why.empty()) {
-        why = "empty image";
+    const Uint32 format = decoded->format->format;
+    const bool opaque = !SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_ISPIXELFORMAT_INDEXED(format) &&
+                        !SDL_HasColorKey(decoded);
+    const Uint32 wanted = rgbIfOpaque && opaque ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_RGBA32;
+    if (tooLarge(decoded->w, decoded->h, limit, why) || decoded->w <= 0 || decoded->h <= 0) {
+        if (why.empty()) why = "empty image";
+        SDL_FreeSurface(decoded);
+        return nullptr;
     }
+    if (format == wanted) return decoded;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, wanted, 0);
+    if (!converted) why = std::string("cannot convert: ") + SDL_GetError();
     SDL_FreeSurface(decoded);
-    return rgba;
+    return converted;
 }
 
 }  // namespace eng

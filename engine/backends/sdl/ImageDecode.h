@@ -14,7 +14,9 @@ namespace eng {
 inline constexpr int kMaxImageSide = 4096;
 
 // The file as an RGBA32 surface (the caller frees it), or nullptr with `why`. `maxSide` is the
-// renderer's limit (0: none); the budget above applies as well.
-SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why);
+// renderer's limit (0: none); the budget above applies as well. With `rgbIfOpaque`, a file without
+// any transparency (no alpha channel, colour key or palette) comes as RGB24 instead: opaque by
+// nature, it needs neither the conversion nor an alpha scan.
+SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why, bool rgbIfOpaque = false);
 
 }  // namespace eng

@@ -37,7 +37,7 @@ std::shared_ptr<Texture> SdlGraphics::loadTexture(const std::string& path, const
     SDL_GetRendererInfo(renderer_, &info);
     return decodeTexture(
         path, std::min(info.max_texture_width, info.max_texture_height), why,
-        [&](const uint8_t* rgba, int pitch, int w, int h) { return createTexture(rgba, pitch, w, h, name); });
+        [&](const uint8_t* rgba, int pitch, int w, int h, int) { return createTexture(rgba, pitch, w, h, name); });
 }
 
 std::shared_ptr<Texture> SdlGraphics::createTexture(const Image& image) {

@@ -36,7 +36,7 @@ SoftwareGraphics::~SoftwareGraphics() {
 
 std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name,
                                                        std::string& why) {
-    return decodeTexture(path, 0, why, [&](const uint8_t* rgba, int pitch, int w, int h) {
+    return decodeTexture(path, 0, why, [&](const uint8_t* rgba, int pitch, int w, int h, int) {
         return std::make_shared<SoftwareTexture>(rgba, pitch, w, h, name);
     });
 }
