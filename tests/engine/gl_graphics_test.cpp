@@ -2,7 +2,8 @@
 // against the software renderer's for the same calls, batches beyond 16-bit indices, unchanged
 // frames left on screen, frames redrawn only where they changed (light layers included), textures
 // drawn as their shapes, large pictures kept halved while the window shows the frame at half size, and
-// pictures without alpha uploaded as RGB.
+// pictures without alpha uploaded as RGB, and pictures asked for before the first frame read when first
+// needed.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -322,7 +324,6 @@ TEST_F(GlDevice, LargePicturesAreHalvedWhileTheWindowShowsHalfTheFrame) {
     ASSERT_TRUE(gl->ok()) << gl->error();
     std::string why;
     auto picture = gl->loadTexture(png, "halved", why);
-    std::filesystem::remove(png);
     ASSERT_NE(picture, nullptr) << why;
     EXPECT_EQ(picture->width(), kSide) << "the picture keeps its size for the game";
     // The window's 64 x 64 pixels show the picture's first 128 x 128 texels (vertices are in window
@@ -335,6 +336,7 @@ TEST_F(GlDevice, LargePicturesAreHalvedWhileTheWindowShowsHalfTheFrame) {
     int indices[6] = {0, 1, 2, 0, 2, 3};
     gl->drawGeometry(picture.get(), v, 4, indices, 6);
     Image half = gl->readFrame();
+    std::filesystem::remove(png);
     ASSERT_EQ(half.width, kSize);
     EXPECT_EQ(pixel(half, 10, 10), (Color4B{0, 0, 255, 255}));
     const Color4B mixed = pixel(half, 11, 10);  // a quarter-covered red texel over black
@@ -372,9 +374,6 @@ TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
         auto picture = gl->loadTexture(path, "picture", why);
         EXPECT_NE(picture, nullptr) << why;
         if (!picture) return Image{};
-        EXPECT_TRUE(picture->opaque());
-        EXPECT_EQ(picture->visibleBounds().size.width, kWide);
-        EXPECT_TRUE(picture->shape().points.empty());
         gl->clear({0, 0, 0, 255});
         // The picture's last 64 x 64 pixels (its odd column included) on the window's pixels.
         const float u0 = float(kWide - 2 * kSize) / kWide, v0 = float(kHigh - 2 * kSize) / kHigh;
@@ -384,7 +383,11 @@ TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
                        {0, kSize, 255, 255, 255, 255, u0, 1}};
         int indices[6] = {0, 1, 2, 0, 2, 3};
         gl->drawGeometry(picture.get(), v, 4, indices, 6);
-        return gl->readFrame();
+        Image frame = gl->readFrame();
+        EXPECT_TRUE(picture->opaque());
+        EXPECT_EQ(picture->visibleBounds().size.width, kWide);
+        EXPECT_TRUE(picture->shape().points.empty());
+        return frame;
     };
     for (const int frame : {kSize, 2 * kSize}) {  // whole, then halved
         SCOPED_TRACE(frame == kSize ? "whole" : "halved");
@@ -398,6 +401,59 @@ TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
     }
     std::filesystem::remove(rgb);
     std::filesystem::remove(rgba);
+}
+
+// Pictures asked for before the first frame is shown are read for their size only: one the first
+// frame draws gets its pixels for it, one the frame hides (under an opaque cover) with the next frame
+// shown, and one whose file is damaged past its header draws nothing.
+TEST_F(GlDevice, PicturesAskedForBeforeTheFirstFrameGetTheirPixelsWhenFirstNeeded) {
+    // A red square in a transparent margin: the visible bounds shrink to it once the pixels are read.
+    constexpr int kSide = 32;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
+    const SDL_Rect ink{8, 8, 16, 16};
+    SDL_FillRect(surface, &ink, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    const std::string dir = std::filesystem::temp_directory_path() / ("brasslo-waiting-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string inked = dir + "/inked.png", damaged = dir + "/damaged.png";
+    ASSERT_EQ(IMG_SavePNG(surface, inked.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+    {
+        // The signature and header chunk, then image data that is not compressed data at all.
+        std::ifstream in(inked, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream out(damaged, std::ios::binary);
+        out << bytes.substr(0, 33) << std::string("\0\0\0\x10IDAT", 8) << std::string(20, '\x5a');
+    }
+    std::string why;
+    auto shown = gl->loadTexture(inked, "shown", why), hidden = gl->loadTexture(inked, "hidden", why),
+         broken = gl->loadTexture(damaged, "broken", why);
+    ASSERT_TRUE(shown && hidden && broken) << why;
+    const eng::Rect whole(0, 0, kSide, kSide), measured(7, 7, 18, 18);
+    EXPECT_EQ(hidden->width(), kSide);
+    EXPECT_EQ(hidden->visibleBounds(), whole) << "read before a frame needs it";
+
+    auto cover = gl->createTexture(gradient(16, true));
+    gl->clear({0, 0, 0, 255});
+    quad(*gl, hidden.get(), 0, 0, kSide, kSide);
+    quad(*gl, cover.get(), 0, 0, kSize, kSize);  // hides what came before it
+    quad(*gl, shown.get(), 0, 0, kSide, kSide);
+    quad(*gl, broken.get(), kSide, 0, kSize, kSide);
+    gl->present();
+    EXPECT_EQ(shown->visibleBounds(), measured);
+    EXPECT_EQ(hidden->visibleBounds(), whole) << "read for a frame that hides it";
+    EXPECT_TRUE(broken->visibleBounds().size.width == 0 && broken->visibleBounds().size.height == 0);
+
+    gl->clear({0, 0, 0, 255});
+    quad(*gl, broken.get(), 0, 0, kSize, kSize);
+    const Image frame = gl->readFrame();
+    ASSERT_EQ(frame.width, kSize);
+    for (const auto& [x, y] : {std::pair{0, 0}, {kSize / 2, kSize / 2}, {kSize - 1, kSize - 1}})
+        EXPECT_EQ(pixel(frame, x, y), (Color4B{0, 0, 0, 255})) << "the damaged picture drew something";
+    gl->present();
+    EXPECT_EQ(hidden->visibleBounds(), measured) << "not read once the first frame was shown";
+    std::filesystem::remove_all(dir);
 }
 
 // A texture drawn as its shape (corners cut) shows what its whole box shows: a soft sparkle turned

@@ -3,7 +3,9 @@
 // present().
 #include "engine/backends/sdl/GlGraphics.h"
 
+#include "engine/backends/sdl/ImageDecode.h"
 #include "engine/backends/sdl/LightLayer.h"
+#include "engine/base/Log.h"
 
 #define SDL_USE_BUILTIN_OPENGL_DEFINITIONS 1
 #define GL_GLES_PROTOTYPES 0
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 namespace eng {
 
@@ -91,6 +94,7 @@ struct GlGraphics::Shared {
     bool alive = true;
     uint64_t serials = 0;
     std::vector<GLuint> released;
+    std::vector<std::weak_ptr<Texture>> waiting;  // pictures read for their size only, so far
 };
 
 namespace {
@@ -197,27 +201,79 @@ std::vector<uint8_t> halve(const Pixels& p, int& hw, int& hh) {
     return out;
 }
 
+// A texture name with its sampling set; its texels come with texImage().
+GLuint newTextureName(const GlApi& gl, GLint filter = GL_LINEAR) {
+    GLuint id = 0;
+    gl.GenTextures(1, &id);
+    gl.BindTexture(GL_TEXTURE_2D, id);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+// Into the texture bound.
+void texImage(const GlApi& gl, int w, int h, const void* pixels, GLenum format, GLint alignment) {
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+}
+
+GLuint uploadTexture(const GlApi& gl, int w, int h, const void* rgba, GLint filter = GL_LINEAR) {
+    GLuint id = newTextureName(gl, filter);
+    texImage(gl, w, h, rgba, GL_RGBA, 4);
+    return id;
+}
+
+// Into the texture bound. RGB pixels go up as they are: sampled, they read as opaque.
+void uploadPixels(const GlApi& gl, const Pixels& p) {
+    texImage(gl, p.width, p.height, p.data, p.channels == 3 ? GL_RGB : GL_RGBA, rowAlignment(p));
+}
+
 class GlTexture : public Texture {
 public:
-    // `pixels`: measured for the visible bounds and opacity (RGB ones are opaque throughout); `path`: the
-    // file they came from when they are kept halved, to load them whole again if the window grows.
-    GlTexture(std::shared_ptr<GlGraphics::Shared> shared, GLuint id, const Pixels& pixels, std::string name,
-              std::string path)
-        : Texture(pixels.width, pixels.height, std::move(name)),
+    // A picture of w x h pixels in the texture `id`, its texels given by fill(). `halvedFrom`: the file
+    // when the picture is kept halved, to load it whole again if the window grows.
+    GlTexture(std::shared_ptr<GlGraphics::Shared> shared, GLuint id, int w, int h, std::string name,
+              std::string halvedFrom)
+        : Texture(w, h, std::move(name)),
           shared_(std::move(shared)),
           id_(id),
           serial_(++shared_->serials),
-          halvedPath_(std::move(path)),
-          texelsWide_(halvedPath_.empty() ? pixels.width : (pixels.width + 1) / 2),
-          texelsHigh_(halvedPath_.empty() ? pixels.height : (pixels.height + 1) / 2) {
-        if (pixels.channels == 3)
-            markOpaque();
-        else
-            measureAlpha(pixels.data + 3, 4, pixels.pitch, halvedPath_.empty() ? 1 : 3);  // a halved texel spans two
-    }
+          halvedPath_(std::move(halvedFrom)),
+          texelsWide_(halvedPath_.empty() ? w : (w + 1) / 2),
+          texelsHigh_(halvedPath_.empty() ? h : (h + 1) / 2) {}
     ~GlTexture() override {
         if (shared_->alive) shared_->released.push_back(id_);
     }
+    // Measures the pixels for the visible bounds and opacity (RGB ones are opaque throughout) and
+    // uploads them, halved if the picture is kept halved.
+    void fill(const GlApi& gl, const Pixels& pixels) {
+        waitingPath_.clear();
+        if (pixels.channels == 3)
+            markOpaque();
+        else
+            measureAlpha(pixels.data + 3, 4, pixels.pitch, halved() ? 3 : 1);  // a halved texel spans two
+        gl.BindTexture(GL_TEXTURE_2D, id_);
+        if (!halved()) return uploadPixels(gl, pixels);
+        int hw = 0, hh = 0;
+        const std::vector<uint8_t> half = halve(pixels, hw, hh);
+        uploadPixels(gl, {half.data(), hw, hh, hw * pixels.channels, pixels.channels});
+    }
+    // The file could not be decoded after all: nothing to see.
+    void fillClear(const GlApi& gl) {
+        waitingPath_.clear();
+        const uint8_t clear[4] = {0, 0, 0, 0};
+        measureAlpha(clear + 3, 0, 0);
+        gl.BindTexture(GL_TEXTURE_2D, id_);
+        texImage(gl, 1, 1, clear, GL_RGBA, 4);
+    }
+    // The pixels are read from `path` later, by fill(); `opaque` as the file's header tells.
+    void awaitPixels(std::string path, bool opaque) {
+        waitingPath_ = std::move(path);
+        if (opaque) markOpaque();
+    }
+    const std::string& waitingPath() const { return waitingPath_; }
     GLuint id() const { return id_; }
     uint64_t serial() const { return serial_; }
     // Texels of the picture on the device (fewer than its pixels when halved).
@@ -230,6 +286,10 @@ public:
         shared_->released.push_back(id_);
         id_ = id;
         serial_ = ++shared_->serials;
+        keepWhole();
+    }
+    // Kept whole from now on (for a picture still waiting for its pixels: they go up whole).
+    void keepWhole() const {
         halvedPath_.clear();
         texelsWide_ = width(), texelsHigh_ = height();
     }
@@ -240,28 +300,9 @@ private:
     mutable GLuint id_;
     mutable uint64_t serial_;
     mutable std::string halvedPath_;
+    std::string waitingPath_;
     mutable int texelsWide_, texelsHigh_;
 };
-
-GLuint uploadTexture(const GlApi& gl, int w, int h, const void* pixels, GLint filter = GL_LINEAR,
-                     GLenum format = GL_RGBA, GLint alignment = 4) {
-    GLuint id = 0;
-    gl.GenTextures(1, &id);
-    gl.BindTexture(GL_TEXTURE_2D, id);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
-    return id;
-}
-
-// RGB pixels go up as they are: sampled, they read as opaque.
-GLuint uploadPixels(const GlApi& gl, const Pixels& p) {
-    return uploadTexture(gl, p.width, p.height, p.data, GL_LINEAR, p.channels == 3 ? GL_RGB : GL_RGBA,
-                         rowAlignment(p));
-}
 
 GLuint compile(const GlApi& gl, GLenum kind, const char* source, std::string& error) {
     GLuint shader = gl.CreateShader(kind);
@@ -377,24 +418,72 @@ std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const 
     if (!ok_) return nullptr;
     GLint maxSide = 0;
     gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    const auto halvedFrom = [&](int w, int h) { return halving() && w * h >= kHalvedFrom ? path : std::string(); };
+    // Before the first frame is shown, a picture is read for its size only: its pixels come when a
+    // frame draws it or, if the first frame hides it (under an opening picture), a picture a frame
+    // once that frame is shown.
+    if (presents_ == 0) {
+        const std::optional<ImageHeader> header = readImageHeader(path, maxSide, why);
+        if (!header && !why.empty()) return nullptr;
+        if (header) {
+            auto texture = std::make_shared<GlTexture>(shared_, newTextureName(*gl_), header->width, header->height,
+                                                       name, halvedFrom(header->width, header->height));
+            texture->awaitPixels(path, header->opaque);
+            shared_->waiting.push_back(texture);
+            return texture;
+        }
+    }
     const auto make = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
-        const Pixels pixels{data, w, h, pitch, channels};
-        if (!rowAlignment(pixels)) return std::shared_ptr<Texture>();
-        if (!halving() || w * h < kHalvedFrom) return makeTexture(data, pitch, w, h, channels, name);
-        int hw = 0, hh = 0;
-        const std::vector<uint8_t> half = halve(pixels, hw, hh);
-        GLuint id = uploadPixels(*gl_, {half.data(), hw, hh, hw * channels, channels});
-        return std::shared_ptr<Texture>(std::make_shared<GlTexture>(shared_, id, pixels, name, path));
+        return makeTexture(data, pitch, w, h, channels, name, halvedFrom(w, h));
     };
     return decodeTexture(path, maxSide, why, make, true);
 }
 
+void GlGraphics::giveWaitingPixels(bool drawnOnly) {
+    std::vector<std::weak_ptr<Texture>>& waiting = shared_->waiting;
+    std::erase_if(waiting, [](const std::weak_ptr<Texture>& w) { return w.expired(); });
+    for (size_t i = 0; i < waiting.size();) {
+        const auto texture = std::static_pointer_cast<GlTexture>(waiting[i].lock());
+        const auto drawsIt = [&](const Command& c) { return c.texture == texture->id(); };
+        if (drawnOnly && std::none_of(frame_.commands.begin(), frame_.commands.end(), drawsIt)) {
+            ++i;
+            continue;
+        }
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+        fillWaiting(*texture);
+        if (!drawnOnly) return;
+    }
+}
+
+void GlGraphics::fillWaiting(Texture& texture) {
+    auto& waiting = static_cast<GlTexture&>(texture);
+    std::string why = "its pixels do not match its header";
+    bool filled = false;
+    const auto fill = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
+        const Pixels pixels{data, w, h, pitch, channels};
+        if (w == waiting.width() && h == waiting.height() && rowAlignment(pixels)) {
+            waiting.fill(*gl_, pixels);
+            filled = true;
+        }
+        return nullptr;
+    };
+    decodeTexture(waiting.waitingPath(), 0, why, fill, true);
+    if (filled) return;
+    waiting.fillClear(*gl_);
+    logOnce("image:" + waiting.name(), "image file " + waiting.name() + " not loaded: " + why);
+}
+
 void GlGraphics::restoreWhole(const Texture& texture) {
     const auto& halved = static_cast<const GlTexture&>(texture);
+    if (!halved.waitingPath().empty()) return halved.keepWhole();
     std::string why;
     const auto restore = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
         const Pixels pixels{data, w, h, pitch, channels};
-        if (rowAlignment(pixels)) halved.replace(uploadPixels(*gl_, pixels));
+        if (rowAlignment(pixels)) {
+            const GLuint id = newTextureName(*gl_);
+            uploadPixels(*gl_, pixels);
+            halved.replace(id);
+        }
         return nullptr;
     };
     decodeTexture(halved.halvedPath(), 0, why, restore, true);
@@ -405,15 +494,17 @@ std::shared_ptr<Texture> GlGraphics::createTexture(const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
         return nullptr;
-    return makeTexture(image.pixels.data(), image.width * 4, image.width, image.height, 4, "");
+    return makeTexture(image.pixels.data(), image.width * 4, image.width, image.height, 4, "", "");
 }
 
 std::shared_ptr<Texture> GlGraphics::makeTexture(const uint8_t* data, int pitch, int width, int height, int channels,
-                                                 std::string name) {
-    if (!ok_) return nullptr;
+                                                 std::string name, std::string halvedFrom) {
     const Pixels pixels{data, width, height, pitch, channels};
-    GLuint id = uploadPixels(*gl_, pixels);
-    return std::make_shared<GlTexture>(shared_, id, pixels, std::move(name), "");
+    if (!ok_ || !rowAlignment(pixels)) return nullptr;
+    auto texture = std::make_shared<GlTexture>(shared_, newTextureName(*gl_), width, height, std::move(name),
+                                               std::move(halvedFrom));
+    texture->fill(*gl_, pixels);
+    return texture;
 }
 
 Size GlGraphics::drawableSize() const {
@@ -773,6 +864,7 @@ void GlGraphics::drawRecorded() {
 }
 
 void GlGraphics::drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& regions) {
+    if (!shared_->waiting.empty()) giveWaitingPixels(true);
     const GlApi& gl = *gl_;
     const Frame& f = frame_;
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -977,6 +1069,7 @@ void GlGraphics::markCorner() {
 void GlGraphics::present() {
     lastShown_ = false;
     if (!ok_) return;
+    if (presents_ > 0 && !shared_->waiting.empty()) giveWaitingPixels(false);
     if (cleared_) {
         std::vector<SDL_Rect> regions = damage();
         if (probe_ == Probe::Marked) {

@@ -125,9 +125,14 @@ private:
     };
     bool createProgram(Program& program, const char* fragmentShader);
     bool createPipeline();
-    // `channels`: 4 for RGBA rows, 3 for RGB ones (opaque); rows `pitch` bytes apart.
+    // `channels`: 4 for RGBA rows, 3 for RGB ones (opaque); rows `pitch` bytes apart. `halvedFrom`: the
+    // file, when the picture is kept halved.
     std::shared_ptr<Texture> makeTexture(const uint8_t* pixels, int pitch, int width, int height, int channels,
-                                         std::string name);
+                                         std::string name, std::string halvedFrom);
+    // Pictures still waiting for their pixels get them: those the frame draws (`drawnOnly`), else the
+    // first one.
+    void giveWaitingPixels(bool drawnOnly);
+    void fillWaiting(Texture& texture);
     // Whether the window shows the frame at half size or less, so large pictures are kept halved.
     bool halving() const;
     void restoreWhole(const Texture& halved);

@@ -38,6 +38,22 @@ std::optional<PixelSize> pngSize(SDL_RWops* rw) {
                      static_cast<int>(std::min<uint32_t>(h, INT32_MAX))};
 }
 
+// After pngSize: whether the rest of the header leaves every pixel opaque (a colour type without
+// alpha and no transparency chunk before the image data).
+bool pngOpaque(SDL_RWops* rw) {
+    uint8_t rest[9];  // depth, colour type, compression, filter, interlace; the chunk's CRC
+    if (!readBytes(rw, rest, sizeof rest) || (rest[1] != 0 && rest[1] != 2 && rest[1] != 3)) return false;
+    for (;;) {
+        uint8_t chunk[8];
+        if (!readBytes(rw, chunk, sizeof chunk)) return false;
+        const auto type = reinterpret_cast<const char*>(chunk + 4);
+        if (std::equal(type, type + 4, "tRNS")) return false;
+        if (std::equal(type, type + 4, "IDAT")) return true;
+        const Sint64 skip = static_cast<Sint64>(static_cast<uint32_t>(bigEndian(chunk, 4))) + 4;
+        if (SDL_RWseek(rw, skip, RW_SEEK_CUR) < 0) return false;
+    }
+}
+
 // Walks the JPEG markers to the first frame header, which holds the size.
 std::optional<PixelSize> jpegSize(SDL_RWops* rw) {
     uint8_t b[2];
@@ -83,30 +99,57 @@ bool tooLarge(int width, int height, int limit, std::string& why) {
     return true;
 }
 
-}  // namespace
-
-SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why, bool rgbIfOpaque) {
-    const int limit = maxSide > 0 ? std::min(maxSide, kMaxImageSide) : kMaxImageSide;
-    SDL_RWops* rw = openAsset(path);
-    if (!rw) {
-        why = "no such file";
-        return nullptr;
-    }
-    auto refuse = [&](const std::string& reason) -> SDL_Surface* {
-        why = reason;
-        SDL_RWclose(rw);
-        return nullptr;
-    };
+// The checks made before anything is decoded; false with `why` when the file is refused. `header`
+// is set for PNG and JPEG files (other kinds are left to the decoder).
+bool checkHeader(SDL_RWops* rw, int limit, std::optional<ImageHeader>& header, std::string& why) {
     // Told apart by their first bytes only: SDL_image's own test rejects a cut-off JPEG outright.
     uint8_t magic[4] = {};
     const bool read = readBytes(rw, magic, sizeof magic) && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0;
     const bool png = read && magic[0] == 0x89 && magic[1] == 'P' && magic[2] == 'N' && magic[3] == 'G';
     const bool jpeg = read && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff;
     std::optional<PixelSize> size = png ? pngSize(rw) : jpeg ? jpegSize(rw) : std::nullopt;
-    if ((png || jpeg) && !size) return refuse("damaged (no readable header)");
-    if (size && tooLarge(size->width, size->height, limit, why)) return refuse(why);
-    if (jpeg && !jpegHasEnd(rw)) return refuse("damaged (the file is cut short)");
-    if (SDL_RWseek(rw, 0, RW_SEEK_SET) < 0) return refuse(SDL_GetError());
+    if ((png || jpeg) && !size) {
+        why = "damaged (no readable header)";
+        return false;
+    }
+    if (size && tooLarge(size->width, size->height, limit, why)) return false;
+    if (jpeg && !jpegHasEnd(rw)) {
+        why = "damaged (the file is cut short)";
+        return false;
+    }
+    if (size) header = ImageHeader{size->width, size->height, jpeg || pngOpaque(rw)};
+    return true;
+}
+
+int limitFor(int maxSide) { return maxSide > 0 ? std::min(maxSide, kMaxImageSide) : kMaxImageSide; }
+
+}  // namespace
+
+std::optional<ImageHeader> readImageHeader(const std::string& path, int maxSide, std::string& why) {
+    SDL_RWops* rw = openAsset(path);
+    if (!rw) {
+        why = "no such file";
+        return std::nullopt;
+    }
+    std::optional<ImageHeader> header;
+    checkHeader(rw, limitFor(maxSide), header, why);
+    SDL_RWclose(rw);
+    return header;
+}
+
+SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why, bool rgbIfOpaque) {
+    const int limit = limitFor(maxSide);
+    SDL_RWops* rw = openAsset(path);
+    if (!rw) {
+        why = "no such file";
+        return nullptr;
+    }
+    std::optional<ImageHeader> header;
+    if (!checkHeader(rw, limit, header, why) || SDL_RWseek(rw, 0, RW_SEEK_SET) < 0) {
+        if (why.empty()) why = SDL_GetError();
+        SDL_RWclose(rw);
+        return nullptr;
+    }
 
     SDL_Surface* decoded = IMG_Load_RW(rw, 1);
     if (!decoded) {

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -17,6 +18,17 @@ inline constexpr int kMaxImageSide = 4096;
 // renderer's limit (0: none); the budget above applies as well. With `rgbIfOpaque`, a file without
 // any transparency (no alpha channel, colour key or palette) comes as RGB24 instead: opaque by
 // nature, it needs neither the conversion nor an alpha scan.
+// What a PNG or JPEG file's header tells before anything is decoded: its size, and whether every
+// pixel is opaque (no alpha channel or transparent colour).
+struct ImageHeader {
+    int width, height;
+    bool opaque;
+};
+
+// The header of a PNG or JPEG file that passes the checks decodeImage makes first; nullopt with `why`
+// when the file is refused, or with `why` empty when it is of another kind (only decoding tells).
+std::optional<ImageHeader> readImageHeader(const std::string& path, int maxSide, std::string& why);
+
 SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why, bool rgbIfOpaque = false);
 
 }  // namespace eng
