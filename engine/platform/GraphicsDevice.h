@@ -46,7 +46,8 @@ public:
     virtual void setBlend(Blend blend) = 0;
     virtual void present() = 0;
     // Whether a fully transparent texel costs as much fill as any other (a GPU's rasteriser does not
-    // skip them): then a quad of a whole texture is drawn as the texture's shape, not its whole box.
+    // skip them): then a quad of a whole texture is drawn as the texture's shape where the fill that
+    // saves outweighs its extra triangles, not as its whole box.
     virtual bool fillsClearTexels() const { return false; }
 
     // A layer of added light: the additive draws from beginLightLayer() to endLightLayer() land in an

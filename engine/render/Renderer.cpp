@@ -44,6 +44,15 @@ void Renderer::setTexture(const Texture* texture) {
 }
 
 namespace {
+// The layer's resolution against the frame's, and the share of the direct drawing's fill that a layer
+// may cost at most, its clearing and adding included, to be used.
+constexpr float kLayerScale = 1.0f / 3;
+constexpr float kLayerWorth = 0.8f;
+// Side of the tiles (output pixels) by which the layer is added only where something was drawn, and
+// the margin around each draw that its filtering (in the layer and adding it) may reach.
+constexpr float kTile = 32;
+constexpr float kFilterReach = 3;
+
 Vertex vertexAt(const Affine& m, Vec2 p, Color4B c, float u, float v) {
     Vec2 q = m.apply(p);
     return {q.x, q.y, c.r, c.g, c.b, c.a, u, v};
@@ -53,7 +62,7 @@ Vertex vertexAt(const Affine& m, Vec2 p, Color4B c, float u, float v) {
 void Renderer::drawQuad(const Texture* texture, Rect rect, const Affine& world, Color4B color) {
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
     const float w = float(texture->width()), h = float(texture->height());
-    if (device_.fillsClearTexels() && !texture->shape().points.empty() && rect == Rect(0, 0, w, h)) {
+    if (rect == Rect(0, 0, w, h) && worthShape(*texture, world)) {
         drawShape(*texture, world, color);
         return;
     }
@@ -77,6 +86,17 @@ void Renderer::drawQuad(const Texture* texture, Rect rect, const Affine& world, 
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
     ++quads_;
     if (inLayer_) markLit(static_cast<size_t>(base));
+}
+
+bool Renderer::worthShape(const Texture& texture, const Affine& world) const {
+    const Texture::Shape& shape = texture.shape();
+    if (shape.triangles.empty() || !device_.fillsClearTexels()) return false;
+    // The fill it leaves out, in the pixels it is drawn to, against what its extra triangles cost.
+    const Affine m = designToPixels_ * world;
+    const float pixels = std::fabs(m.a * m.d - m.b * m.c) * (inLayer_ ? kLayerScale * kLayerScale : 1);
+    const Rect& box = texture.visibleBounds();
+    const float saved = (box.size.width * box.size.height - shape.area) * pixels;
+    return saved > kTriangleFill * (float(shape.triangles.size() / 3) - 2);
 }
 
 void Renderer::drawShape(const Texture& texture, const Affine& world, Color4B color) {
@@ -123,17 +143,6 @@ void Renderer::setBlend(Blend blend) {
     blend_ = blend;
     device_.setBlend(blend);
 }
-
-namespace {
-// The layer's resolution against the frame's, and the share of the direct drawing's fill that a layer
-// may cost at most, its clearing and adding included, to be used.
-constexpr float kLayerScale = 0.5f;
-constexpr float kLayerWorth = 0.8f;
-// Side of the tiles (output pixels) by which the layer is added only where something was drawn, and
-// the margin around each draw that its filtering (in the layer and adding it) may reach.
-constexpr float kTile = 32;
-constexpr float kFilterReach = 3;
-}  // namespace
 
 bool Renderer::beginLightLayer(Rect bounds, const Affine& world, float fill) {
     if (inLayer_ || !clips_.empty()) return false;

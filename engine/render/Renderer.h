@@ -40,10 +40,11 @@ public:
     // Blending of the quads drawn from now on; a change starts a new batch. Each frame starts with Alpha.
     void setBlend(Blend blend);
 
-    // Additive draws spread wide (glows, fire) from here to endLightLayer() go into a layer at half the
-    // frame's resolution, added to the frame at once, when that costs less fill: `bounds` (node space,
-    // under `world`) holds all that will be drawn, `fill` is the node-space area of the draws. Not
-    // nested, not under a clip. False: drawn straight into the frame; endLightLayer() is then not called.
+    // Additive draws spread wide (glows, fire) from here to endLightLayer() go into a layer at a third of
+    // the frame's resolution, added to the frame at once, when that costs less fill: `bounds` (node
+    // space, under `world`) holds all that will be drawn, `fill` is the node-space area of the draws.
+    // Not nested, not under a clip. False: drawn straight into the frame; endLightLayer() is then not
+    // called.
     bool beginLightLayer(Rect bounds, const Affine& world, float fill);
     void endLightLayer();
 
@@ -58,8 +59,9 @@ public:
 private:
     void flush();
     void setTexture(const Texture* texture);
-    // A whole texture drawn as its shape (its bounds with the corners cut), for devices that fill clear
-    // texels.
+    // Whether a whole texture drawn under `world` costs the device less as its shape than as its box,
+    // and drawing it so.
+    bool worthShape(const Texture& texture, const Affine& world) const;
     void drawShape(const Texture& texture, const Affine& world, Color4B color);
 
     GraphicsDevice& device_;

@@ -49,9 +49,6 @@ void Texture::markOpaque() {
 }
 
 namespace {
-// The shape is kept only when it leaves out at least this share of the bounds.
-constexpr float kWorthLeaving = 0.15f;
-
 // The part of the convex polygon `in` where a * x + b * y <= c.
 std::vector<Vec2> clipped(const std::vector<Vec2>& in, float a, float b, float c) {
     std::vector<Vec2> out;
@@ -85,7 +82,7 @@ void Texture::measureShape(const Diagonals& d, int reach) {
         const Vec2 p = polygon[i], q = polygon[(i + 1) % polygon.size()];
         area += p.x * q.y - q.x * p.y;
     }
-    if (std::fabs(area) / 2 > (1 - kWorthLeaving) * (x1 - x0) * (y1 - y0)) return;
+    shape_.area = std::fabs(area) / 2;
     shape_.points = std::move(polygon);
     for (int i = 1; i + 1 < int(shape_.points.size()); ++i)
         shape_.triangles.insert(shape_.triangles.end(), {0, i, i + 1});

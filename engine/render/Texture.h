@@ -9,6 +9,11 @@
 
 namespace eng {
 
+// A triangle costs a rasteriser that fills clear texels about as much as this many pixels of fill: its
+// set-up, and the blocks along its edges shaded for a few covered pixels (measured on a software
+// OpenGL ES 2).
+inline constexpr float kTriangleFill = 160;
+
 class Texture {
 public:
     virtual ~Texture() = default;
@@ -25,10 +30,12 @@ public:
     // Where a texture with transparent corners inside its visible bounds (a star, a disc) holds
     // anything to see: the bounds with their corners cut along the diagonals, a convex polygon around
     // every inked pixel and the pixels its filtering reaches, as a fan of triangles. Points in texture
-    // pixels, top-left origin; empty when cutting the corners would save little.
+    // pixels, top-left origin; empty when no corner is cut. Whether it is worth its extra triangles
+    // depends on the size it is drawn at.
     struct Shape {
         std::vector<Vec2> points;
         std::vector<int> triangles;  // three points each
+        float area = 0;              // texture pixels
     };
     const Shape& shape() const { return shape_; }
 

@@ -81,9 +81,10 @@ public:
     bool beginLightLayer(eng::Rect, float) override { return false; }
 };
 
-// Half-resolution light is the direct drawing resampled: it differs where the light changes within
-// a frame pixel or two (the rays' edges), and by rounding where many particles add up. Measured: at
-// most 9 levels (software) and 7 (OpenGL) in a channel, 0.18 and 0.11 on average. The bounds, every
+// Light at a third of the resolution is the direct drawing resampled: it differs where the light
+// changes within a few frame pixels (the rays' edges), and by rounding where many particles add up.
+// Measured: at most 10 levels in a channel on either device, 0.20 (software) and 0.12 (OpenGL) on
+// average; at half the resolution 9 and 7, 0.18 and 0.11. The bounds, every
 // pixel within 12 levels and under a quarter of a level on average, fail a layer added two pixels
 // off (22 levels, 0.38) or cut short at its tiles (56 levels).
 inline constexpr int kLargest = 12;

@@ -1,6 +1,6 @@
 // Light layers on the software device: the stock fire (its own count, size and scale) drawn through
-// a half-resolution layer against the same frame drawn straight, and the layer left out where it
-// would not pay. (The same comparison on OpenGL ES 2 is with the device's tests.)
+// a layer at a third of the resolution against the same frame drawn straight, and the layer left out
+// where it would not pay. (The same comparison on OpenGL ES 2 is with the device's tests.)
 #include <gtest/gtest.h>
 
 #include "tests/engine/light_fixture.h"

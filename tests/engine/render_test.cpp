@@ -211,17 +211,48 @@ Image plusImage() {
     return image;
 }
 
-// Whether `p` lies in the convex polygon (either winding), edges included.
-bool inside(const std::vector<Vec2>& polygon, Vec2 p) {
-    int sign = 0;
-    for (size_t i = 0; i < polygon.size(); ++i) {
-        const Vec2 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
-        const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-        if (std::fabs(cross) < 1e-3f) continue;
-        if (sign == 0) sign = cross > 0 ? 1 : -1;
-        else if ((cross > 0 ? 1 : -1) != sign) return false;
+// Whether `p` lies in the triangle (either winding), edges included.
+bool inside(Vec2 a, Vec2 b, Vec2 c, Vec2 p) {
+    const auto cross = [](Vec2 o, Vec2 u, Vec2 v) { return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x); };
+    const float d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
+    const float tolerance = 1e-2f;
+    return (d1 >= -tolerance && d2 >= -tolerance && d3 >= -tolerance) ||
+           (d1 <= tolerance && d2 <= tolerance && d3 <= tolerance);
+}
+
+// Every inked pixel of `image`, grown by `reach` and kept within the visible bounds (all that its box
+// would draw), lies in the shape's triangles, which lie within those bounds and cover the area the
+// shape says.
+void expectCovers(const Texture& texture, const Image& image, int reach) {
+    const Texture::Shape& shape = texture.shape();
+    ASSERT_EQ(shape.triangles.size() % 3, 0u);
+    const auto corner = [&](size_t t, int k) { return shape.points.at(size_t(shape.triangles[t + k])); };
+    float area = 0;
+    for (size_t t = 0; t < shape.triangles.size(); t += 3) {
+        const Vec2 a = corner(t, 0), b = corner(t, 1), c = corner(t, 2);
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+        const Rect& box = texture.visibleBounds();
+        for (Vec2 p : {a, b, c})
+            EXPECT_TRUE(p.x > box.minX() - 1e-3f && p.x < box.maxX() + 1e-3f && p.y > box.minY() - 1e-3f &&
+                        p.y < box.maxY() + 1e-3f)
+                << p.x << "," << p.y;
     }
-    return true;
+    EXPECT_NEAR(area, shape.area, 1e-3f * area);
+    const auto covered = [&](Vec2 p) {
+        for (size_t t = 0; t < shape.triangles.size(); t += 3)
+            if (inside(corner(t, 0), corner(t, 1), corner(t, 2), p)) return true;
+        return false;
+    };
+    int missed = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (!image.pixels[(size_t(y) * image.width + x) * 4 + 3]) continue;
+            const Rect& box = texture.visibleBounds();
+            const float x0 = std::max(box.minX(), float(x - reach)), x1 = std::min(box.maxX(), float(x + 1 + reach));
+            const float y0 = std::max(box.minY(), float(y - reach)), y1 = std::min(box.maxY(), float(y + 1 + reach));
+            for (Vec2 p : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}})
+                if (!covered(p) && ++missed <= 5) ADD_FAILURE() << "uncovered " << p.x << "," << p.y << " reach " << reach;
+        }
 }
 
 struct ShapedTexture : Texture {
@@ -234,26 +265,11 @@ struct ShapedTexture : Texture {
 TEST(TextureShape, CornersAreCutAroundEveryInkedPixelAndWhatItsFilteringReaches) {
     const Image plus = plusImage();
     for (int reach : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "reach " << reach);
         ShapedTexture texture(plus, reach);
-        const Texture::Shape& shape = texture.shape();
-        ASSERT_GE(shape.points.size(), 5u) << "reach " << reach;
-        ASSERT_EQ(shape.triangles.size(), 3 * (shape.points.size() - 2)) << "a fan over the polygon";
-        float area = 0;
-        for (size_t i = 0; i < shape.points.size(); ++i) {
-            const Vec2 a = shape.points[i], b = shape.points[(i + 1) % shape.points.size()];
-            area += a.x * b.y - b.x * a.y;
-            EXPECT_TRUE(texture.visibleBounds().containsPoint(a)) << "within the visible bounds";
-        }
-        EXPECT_LT(std::fabs(area) / 2, 0.85f * 48 * 48) << "reach " << reach;
-        // Every inked pixel, grown by the reach and kept within the texture, lies in the shape.
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 48; ++x) {
-                if (!plus.pixels[(size_t(y) * 48 + x) * 4 + 3]) continue;
-                const float x0 = std::max(0, x - reach), x1 = std::min(48, x + 1 + reach);
-                const float y0 = std::max(0, y - reach), y1 = std::min(48, y + 1 + reach);
-                for (Vec2 corner : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}})
-                    EXPECT_TRUE(inside(shape.points, corner)) << corner.x << "," << corner.y << " reach " << reach;
-            }
+        ASSERT_GE(texture.shape().triangles.size(), 3 * 3u) << "corners cut";
+        EXPECT_LT(texture.shape().area, 0.85f * 48 * 48);
+        expectCovers(texture, plus, reach);
     }
     // Nothing to cut: ink reaching a box's corners, or a fully opaque texture.
     EXPECT_TRUE(ShapedTexture(blockImage(20, 10, 5, 2, 9, 4), 1).shape().points.empty());
@@ -280,6 +296,9 @@ TEST_F(RenderTest, AWholeTextureIsDrawnAsItsShapeWhereClearTexelsCostFill) {
         EXPECT_NEAR(v.x, expected.x, 1e-2);
         EXPECT_NEAR(v.y, expected.y, 1e-2);
     }
+    sprite->setScale(0.3f);
+    EXPECT_EQ(draw().at(0).vertices.size(), 4u) << "drawn small, what its triangles cost outweighs the fill saved";
+    sprite->setScale(2, 3);
     sprite->setFrame({texture, Rect(0, 0, 16, 16)});
     EXPECT_EQ(draw().at(0).vertices.size(), 4u) << "part of a texture is drawn as its box";
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -52,6 +53,18 @@ std::string findSystemFont(const std::string& assetsDir) {
     for (const std::string& path : candidates)
         if (::access(path.c_str(), R_OK) == 0) return path;
     return candidates[0];
+}
+
+// Mesa's software OpenGL starts a rasteriser thread per CPU. For a frame the size of a window that is
+// more than a 60 Hz frame needs, and waking them all for each frame costs CPU: measured at 540 x 960
+// on 15 CPUs, the busiest scene takes a fifth less with 4 threads and still draws every frame. One
+// thread per kPixelsPerThread of window, at least 2. Set before the window picks its driver; a value
+// already set is kept, and other drivers never read it.
+void fitSoftwareRasterThreads(int windowPixels) {
+    constexpr int kPixelsPerThread = 130000;
+    const int cpus = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = std::clamp((windowPixels + kPixelsPerThread - 1) / kPixelsPerThread, 2, std::max(2, cpus));
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
 }  // namespace
@@ -127,6 +140,7 @@ bool Host::openVideo() {
     const int ww = std::max(1, static_cast<int>(std::lround(w * scale)));
     const int wh = std::max(1, static_cast<int>(std::lround(h * scale)));
     const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    fitSoftwareRasterThreads(ww * wh);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
