@@ -14,10 +14,6 @@ namespace eng {
 // of the largest design is 1920 high).
 inline constexpr int kMaxImageSide = 4096;
 
-// The file as an RGBA32 surface (the caller frees it), or nullptr with `why`. `maxSide` is the
-// renderer's limit (0: none); the budget above applies as well. With `rgbIfOpaque`, a file without
-// any transparency (no alpha channel, colour key or palette) comes as RGB24 instead: opaque by
-// nature, it needs neither the conversion nor an alpha scan.
 // What a PNG or JPEG file's header tells before anything is decoded: its size, and whether every
 // pixel is opaque (no alpha channel or transparent colour).
 struct ImageHeader {
@@ -29,6 +25,10 @@ struct ImageHeader {
 // when the file is refused, or with `why` empty when it is of another kind (only decoding tells).
 std::optional<ImageHeader> readImageHeader(const std::string& path, int maxSide, std::string& why);
 
+// The file as an RGBA32 surface (the caller frees it), or nullptr with `why`. `maxSide` is the
+// renderer's limit (0: none); the budget above applies as well. With `rgbIfOpaque`, a file without
+// any transparency (no alpha channel, colour key or palette) comes as RGB24 instead: opaque by
+// nature, it needs neither the conversion nor an alpha scan.
 SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why, bool rgbIfOpaque = false);
 
 }  // namespace eng
