@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/backends/sdl/FrameGraphics.h"
+#include "engine/backends/sdl/LightLayer.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -58,6 +59,10 @@ public:
     void finish() override;
     void invalidate() override { shownValid_ = false; }
     bool lastPresentShown() const override { return lastShown_; }
+    // Light layers drawn by our own span rasteriser and sent up whole, rather than by OpenGL into their
+    // targets: on by itself for drivers that rasterise on the CPU. Textures made from now on keep
+    // what the rasteriser needs.
+    void drawLayersOnCpu(bool on);
 
     // Draw calls of the last frame drawn (benchmarks), and frames presented so far.
     size_t drawCalls() const { return lastDrawCalls_; }
@@ -77,13 +82,14 @@ private:
         size_t vertexBase;             // first vertex of the command's 16-bit index range
         size_t firstIndex, indexCount;
         bool nearest = false;  // texels fall one to a pixel, on pixel centres: nearest sampling shows the same
+        bool onCpu = false;    // drawn into its light layer by the span rasteriser, not by OpenGL
         static bool sameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
             return a.has_value() == b.has_value() &&
                    (!a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h));
         }
         bool sameState(const Command& o) const {
             return serial == o.serial && blend == o.blend && opaque == o.opaque && plain == o.plain &&
-                   nearest == o.nearest && layer == o.layer && sameClip(clip, o.clip);
+                   nearest == o.nearest && layer == o.layer && onCpu == o.onCpu && sameClip(clip, o.clip);
         }
         bool operator==(const Command& o) const {
             return sameState(o) && vertexBase == o.vertexBase && firstIndex == o.firstIndex &&
@@ -91,10 +97,12 @@ private:
         }
     };
     // A light layer: output pixels from (x, y) on, drawn at `scale` into width x height pixels of the
-    // layer target.
+    // layer target; drawn on the CPU, its light as RGBA rows of uploadWidth x uploadHeight.
     struct Layer {
         float x, y, scale;
         int width, height;
+        std::vector<uint8_t> texels;
+        int uploadWidth = 0, uploadHeight = 0;
         bool operator==(const Layer&) const = default;
     };
     // One draw call as recorded: what it looks like, where it lies, and its vertices and indices, so
@@ -145,7 +153,8 @@ private:
     void drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& regions);
     void drawCommands(const SDL_Rect* region);
     bool ensureLayerTarget(size_t layer, int width, int height);
-    void enterLayer(size_t layer);
+    // Draws into the layer's target from now on (0: the frame), cleared first if `clear`.
+    void enterLayer(size_t layer, bool clear = true);
     void drawCommand(const Command& c, std::optional<Command>& last);
     // Every program's mapping of output pixels to clip space (x and y scale, then offset).
     void project(const std::array<float, 4>& frame);
@@ -175,6 +184,9 @@ private:
     std::vector<int> layerIndices_;
     size_t openLayer_ = 0;  // the layer draws go to now (0: the frame)
     bool layerDrawn_ = false;
+    bool cpuLayers_ = false;
+    LightLayer cpuLayer_;  // the open layer, when drawn on the CPU
+    FillCounts cpuCounts_;
     // The offscreen targets of the light layers, the nth layer of a frame in the nth; they are drawn
     // before the frame, so that the frame's drawing is not broken off for them.
     struct LayerTarget {
@@ -183,7 +195,7 @@ private:
         int width = 0, height = 0;
     };
     std::vector<LayerTarget> layerTargets_;
-    int outerFramebuffer_ = 0;  // what the layers return to
+    unsigned outerFramebuffer_ = 0;  // what the layers return to
     size_t lastDrawCalls_ = 0;
     uint64_t presents_ = 0;
     // The frame on screen, as recorded.
