@@ -270,6 +270,66 @@ TEST_F(GlDevice, FramesRedrawnWhereTheyChangedShowWhatAWholeFrameShows) {
     }
 }
 
+// A fill of one colour over the whole frame: opaque, it becomes the clear colour; black and
+// translucent (dimming), it darkens the colours drawn before it instead of the frame, unless light
+// was added to the frame before it (added light is clamped at white before the dimming). Either
+// way the frame matches the same fill drawn as two halves, which is drawn as it is.
+TEST_F(GlDevice, WholeFrameFillsShowWhatTheirHalvesShow) {
+    auto background = gl->createTexture(gradient(64, false));
+    auto picture = gl->createTexture(gradient(16, false));
+    const auto fill = [&](Color4B c, bool halves) {
+        if (!halves) return quad(*gl, nullptr, 0, 0, kSize, kSize, c);
+        quad(*gl, nullptr, 0, 0, kSize, kSize / 2, c);
+        quad(*gl, nullptr, 0, kSize / 2, kSize, kSize, c);
+    };
+    struct Shown {
+        std::vector<uint8_t> pixels;
+        size_t calls;
+    };
+    const auto frame = [&](bool cover, bool light, uint8_t dim, bool halves) {
+        gl->invalidate();
+        gl->setBlend(eng::Blend::Alpha);
+        gl->clear({10, 20, 30, 255});
+        if (cover) fill({200, 40, 40, 255}, halves);
+        quad(*gl, background.get(), 0, 0, 64, 64);
+        quad(*gl, picture.get(), 8, 8, 24, 24, {255, 128, 0, 200});
+        if (light) {
+            // Bright enough to be clamped where it is added, in a layer and straight.
+            const bool layered = gl->beginLightLayer(eng::Rect(0, 32, 32, 32), 0.5f);
+            EXPECT_TRUE(layered);
+            gl->setBlend(eng::Blend::Additive);
+            quad(*gl, picture.get(), 6, 40, 18, 52, {255, 200, 100, 255});
+            gl->setBlend(eng::Blend::Alpha);
+            if (layered) gl->endLightLayer({eng::Rect(0, 32, 32, 32)});
+            gl->setBlend(eng::Blend::Additive);
+            quad(*gl, picture.get(), 30, 30, 46, 46);
+            gl->setBlend(eng::Blend::Alpha);
+        }
+        quad(*gl, picture.get(), 20, 36, 36, 52);
+        fill({0, 0, 0, dim}, halves);
+        quad(*gl, picture.get(), 40, 4, 56, 20);  // over the dimming, as bright as ever
+        gl->present();
+        Shown shown{gl->readFrame().pixels, gl->drawCalls()};
+        for (size_t i = 3; i < shown.pixels.size(); i += 4) shown.pixels[i] = 255;  // alpha is not shown
+        return shown;
+    };
+    frame(false, false, 0, true);  // the device's first frame carries its one-pixel probe of the window
+    for (bool cover : {false, true})
+        for (bool light : {false, true})
+            for (uint8_t dim : {0, 1, 128, 191, 255}) {
+                SCOPED_TRACE(testing::Message() << "cover " << cover << ", light " << light << ", dimming " << int(dim));
+                const Shown whole = frame(cover, light, dim, false), halves = frame(cover, light, dim, true);
+                ASSERT_EQ(whole.pixels.size(), halves.pixels.size());
+                int largest = 0;
+                for (size_t i = 0; i < whole.pixels.size(); ++i)
+                    largest = std::max(largest, std::abs(int(whole.pixels[i]) - int(halves.pixels[i])));
+                EXPECT_LE(largest, 2) << "rounding the colours scaled, or the frame's";
+                // The halves take one call (they batch); the whole fill none where it is folded away.
+                if (cover || !light || dim == 255) EXPECT_LT(whole.calls, halves.calls);
+                else EXPECT_EQ(whole.calls, halves.calls);
+            }
+}
+
 TEST_F(GlDevice, AnUnchangedFrameIsNotPresentedAgain) {
     Image red{1, 1, {255, 0, 0, 255}};
     auto texture = gl->createTexture(red);

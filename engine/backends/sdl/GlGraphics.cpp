@@ -600,6 +600,21 @@ void GlGraphics::Frame::reset() {
     covered = false;
 }
 
+void GlGraphics::Frame::darken(uint8_t keep) {
+    if (keep == 255) return;
+    // Blending is linear in the colours drawn, so scaling them scales the frame they make.
+    const auto scale = [keep](uint8_t& c) { c = static_cast<uint8_t>((c * keep + 127) / 255); };
+    scale(clear.r), scale(clear.g), scale(clear.b);
+    for (Item& item : items) {
+        if (item.state.layer) continue;  // a layer is scaled where it is added to the frame
+        item.state.plain = false;
+        for (size_t v = item.firstVertex; v < item.firstVertex + item.vertexCount; ++v)
+            scale(vertices[v].r), scale(vertices[v].g), scale(vertices[v].b);
+    }
+    for (Command& c : commands)
+        if (!c.layer) c.plain = false;
+}
+
 bool GlGraphics::Frame::sameItem(size_t i, const Frame& o, size_t j) const {
     const Item& a = items[i];
     const Item& b = o.items[j];
@@ -668,7 +683,11 @@ bool GlGraphics::ensureLayerTarget(size_t layer, int width, int height) {
         t.serial = ++shared_->serials;
     }
     if (t.texture) gl.DeleteTextures(1, &t.texture);
-    t.width = std::max(width, t.width), t.height = std::max(height, t.height);
+    // Grown with room to spare: a layer that widens a little every few frames (a fire taking hold)
+    // would otherwise cost a new texture each time, and a wait for the driver's check of it.
+    constexpr int kGrain = 64;
+    const auto roomy = [](int n) { return (n + kGrain - 1) / kGrain * kGrain; };
+    t.width = roomy(std::max(width, t.width)), t.height = roomy(std::max(height, t.height));
     t.texture = uploadTexture(gl, t.width, t.height, nullptr);
     gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
@@ -726,13 +745,36 @@ void GlGraphics::record(Command next, Size texels, const Vertex* vertices, int v
             quad[i].y += dy;
         }
         vertices = quad;
-        // Opaque over the whole output: nothing recorded before it can show.
         const float x1 = std::max({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
         const float y1 = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
-        if (!next.layer && next.opaque && !next.clip && indexCount == 6 && x + dx <= 0 && y + dy <= 0 &&
-            x1 >= f.width && y1 >= f.height && coversQuad(quad, indices)) {
-            f.reset();
-            f.covered = true;
+        if (!next.layer && !next.clip && indexCount == 6 && x + dx <= 0 && y + dy <= 0 && x1 >= f.width &&
+            y1 >= f.height && coversQuad(quad, indices)) {
+            // Over the whole output. One colour of fill costs no pass over every pixel: an opaque one
+            // is the frame's clear colour, and black (a pop-up's dimming) scales the colours drawn
+            // before it instead of what they left in the frame. Not after added light, which the
+            // frame clamps at white before the dimming.
+            const Vertex& c = quad[0];
+            const bool oneFill = next.texture == white_ && next.blend == Blend::Alpha &&
+                                 std::all_of(quad, quad + 4, [&](const Vertex& v) {
+                                     return v.r == c.r && v.g == c.g && v.b == c.b && v.a == c.a;
+                                 });
+            if (oneFill && next.opaque) {
+                f.reset();
+                f.clear = {c.r, c.g, c.b, 255};
+                return;
+            }
+            const bool added = std::any_of(f.items.begin(), f.items.end(), [](const Item& item) {
+                return !item.state.layer && item.state.blend == Blend::Additive;
+            });
+            if (oneFill && (c.r | c.g | c.b) == 0 && !added) {
+                f.darken(static_cast<uint8_t>(255 - c.a));
+                return;
+            }
+            // Opaque: nothing recorded before it can show.
+            if (next.opaque) {
+                f.reset();
+                f.covered = true;
+            }
         }
         next.nearest = texelPerPixel(quad, texels);
     }

@@ -3,7 +3,9 @@
 // vertex and one index array and drawn at present() with one upload each and as few state changes
 // as the batches allow. Opaque batches (an opaque texture or none, full vertex opacity, normal
 // blending) are drawn with blending off, and whatever lies under an opaque quad over the whole output
-// is not drawn at all. Axis-aligned quads are placed on whole output pixels, so a slow drift changes
+// is not drawn at all; a fill of one colour over all of it becomes the clear colour, and a black one
+// (dimming) darkens the colours drawn before it instead of taking a pass of its own (unless light was
+// added to the frame before it). Axis-aligned quads are placed on whole output pixels, so a slow drift changes
 // the picture only when it crosses a pixel. A frame identical to the one on screen is neither drawn nor
 // presented again; a frame that differs in a few places is redrawn only there, into a kept copy of the
 // last frame that is then shown whole (or straight into the window, where its back buffer outlives a
@@ -117,6 +119,8 @@ private:
         bool covered = false;  // an opaque quad hides the whole output: no clear needed
         int width = 0, height = 0;
         void reset();  // drops what is drawn, keeps the size and clear colour
+        // What is drawn so far, its colours times keep / 255: as if black at 255 - keep covered it.
+        void darken(uint8_t keep);
         bool sameItem(size_t i, const Frame& o, size_t j) const;
     };
     struct Program {
