@@ -526,42 +526,51 @@ public:
 };
 
 TEST_F(GlDevice, ATextureDrawnAsItsShapeShowsWhatItsBoxShows) {
-    const auto frameOf = [&](eng::GlGraphics& device) {
+    // Turned and shrunk (filtered), and upright at its own size between pixels (placed on whole pixels
+    // and unfiltered, as its box is).
+    struct Placement {
+        float turn, scale, x, y;
+    };
+    const Placement placements[] = {{0.5f, 0.8f, 12, 4}, {0, 1, 0.4f, 0.3f}};
+    const auto frameOf = [&](eng::GlGraphics& device, const Placement& p) {
         auto background = device.createTexture(gradient(64, true));
         auto sparkle = device.createTexture(lightfire::sparkle());
         EXPECT_FALSE(sparkle->shape().points.empty()) << "the sparkle has corners to cut";
         eng::Renderer renderer(device);
-        renderer.beginFrame({0, 0, 0, 255}, eng::Affine::identity(), eng::Size(kSize, kSize));
+        // Design units upward, as the game's view maps them.
+        renderer.beginFrame({0, 0, 0, 255}, eng::Affine{1, 0, 0, -1, 0, float(kSize)}, eng::Size(kSize, kSize));
         renderer.drawQuad(background.get(), eng::Rect(0, 0, 64, 64), eng::Affine::identity(), {255, 255, 255, 255});
-        const float turn = 0.5f, scale = 0.8f;
         for (eng::Blend blend : {eng::Blend::Alpha, eng::Blend::Additive}) {
             renderer.setBlend(blend);
-            const float x = blend == eng::Blend::Alpha ? 6 : 30;
-            const eng::Affine world{scale * std::cos(turn),
-                                    scale * std::sin(turn),
-                                    -scale * std::sin(turn),
-                                    scale * std::cos(turn),
-                                    x + 12,
-                                    4};
+            const float x = blend == eng::Blend::Alpha || p.scale == 1 ? 6 : 30;
+            const eng::Affine world{p.scale * std::cos(p.turn),
+                                    p.scale * std::sin(p.turn),
+                                    -p.scale * std::sin(p.turn),
+                                    p.scale * std::cos(p.turn),
+                                    x + p.x,
+                                    p.y};
             renderer.drawQuad(sparkle.get(), eng::Rect(0, 0, 64, 64), world, {255, 255, 255, 230});
         }
         renderer.endFrame();
         return device.readFrame();
     };
-    const Image shaped = frameOf(*gl);
+    std::vector<Image> shaped;
+    for (const Placement& p : placements) shaped.push_back(frameOf(*gl, p));
     gl.reset();
     BoxGl boxes(window, kSize, kSize, false);
     ASSERT_TRUE(boxes.ok());
-    const Image whole = frameOf(boxes);
-    ASSERT_EQ(shaped.pixels.size(), whole.pixels.size());
-    int largest = 0, differing = 0;
-    for (size_t i = 0; i < shaped.pixels.size(); ++i) {
-        if (i % 4 == 3) continue;
-        const int d = std::abs(int(shaped.pixels[i]) - int(whole.pixels[i]));
-        largest = std::max(largest, d);
-        differing += d > 0;
+    for (size_t n = 0; n < std::size(placements); ++n) {
+        const Image whole = frameOf(boxes, placements[n]);
+        ASSERT_EQ(shaped[n].pixels.size(), whole.pixels.size());
+        int largest = 0, differing = 0;
+        for (size_t i = 0; i < whole.pixels.size(); ++i) {
+            if (i % 4 == 3) continue;
+            const int d = std::abs(int(shaped[n].pixels[i]) - int(whole.pixels[i]));
+            largest = std::max(largest, d);
+            differing += d > 0;
+        }
+        EXPECT_LE(largest, 1) << "placement " << n << ": " << differing << " channels differ";
     }
-    EXPECT_LE(largest, 1) << differing << " channels differ";
 }
 
 // The stage's fire through a light layer on this device, against the same frame drawn straight (the

@@ -569,6 +569,19 @@ bool coversQuad(const Vertex* v, const int* t) {
     return (left[0] ^ left[1]) == 3;
 }
 
+// Where texel (0, 0) of a texture `texels` in size lands when every vertex shows it one texel to a
+// pixel, unturned and unflipped (a whole texture's outline drawn at its own size); nothing otherwise.
+std::optional<Vec2> texelOrigin(const Vertex* v, int count, Size texels) {
+    if (texels.width <= 0 || texels.height <= 0 || count < 3) return std::nullopt;
+    constexpr float kSlack = 1e-3f;
+    const Vec2 origin{v[0].x - v[0].u * texels.width, v[0].y - v[0].v * texels.height};
+    for (int i = 1; i < count; ++i)
+        if (std::fabs(v[i].x - v[i].u * texels.width - origin.x) > kSlack ||
+            std::fabs(v[i].y - v[i].v * texels.height - origin.y) > kSlack)
+            return std::nullopt;
+    return origin;
+}
+
 // True when the upright quad `v` (whole output pixels at its corners) shows its texture one texel to a
 // pixel, each pixel's centre on a texel's centre: filtering then gives back the texel itself, and
 // nearest sampling (which a software rasteriser does much faster) shows exactly the same.
@@ -777,6 +790,14 @@ void GlGraphics::record(Command next, Size texels, const Vertex* vertices, int v
             }
         }
         next.nearest = texelPerPixel(quad, texels);
+    } else if (const std::optional<Vec2> origin = texelOrigin(vertices, vertexCount, texels)) {
+        // Any other outline showing a texel a pixel (a picture drawn as its shape) is placed as its
+        // box would be, on whole pixels, where it shows its texels unfiltered.
+        const float dx = std::round(origin->x) - origin->x, dy = std::round(origin->y) - origin->y;
+        placed_.assign(vertices, vertices + vertexCount);
+        for (Vertex& v : placed_) v.x += dx, v.y += dy;
+        vertices = placed_.data();
+        next.nearest = true;
     }
     float x0 = vertices[0].x, y0 = vertices[0].y, x1 = x0, y1 = y0;
     for (int i = 1; i < vertexCount; ++i) {

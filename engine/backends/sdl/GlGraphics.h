@@ -5,11 +5,12 @@
 // blending) are drawn with blending off, and whatever lies under an opaque quad over the whole output
 // is not drawn at all; a fill of one colour over all of it becomes the clear colour, and a black one
 // (dimming) darkens the colours drawn before it instead of taking a pass of its own (unless light was
-// added to the frame before it). Axis-aligned quads are placed on whole output pixels, so a slow drift changes
-// the picture only when it crosses a pixel. A frame identical to the one on screen is neither drawn nor
-// presented again; a frame that differs in a few places is redrawn only there, into a kept copy of the
-// last frame that is then shown whole (or straight into the window, where its back buffer outlives a
-// swap), so a screen with small animations costs little.
+// added to the frame before it). Axis-aligned quads, and pictures drawn one texel to a pixel as their
+// shapes, are placed on whole output pixels, so a slow drift changes the picture only when it crosses
+// a pixel. A frame identical to the one on screen is neither drawn nor presented again; a frame that
+// differs in a few places is redrawn only there, into a kept copy of the last frame that is then
+// shown whole (or straight into the window, where its back buffer outlives a swap), so a screen with
+// small animations costs little.
 #pragma once
 
 #include <SDL.h>
@@ -175,7 +176,7 @@ private:
     Blend blend_ = Blend::Alpha;
     std::optional<SDL_Rect> clip_;
     Frame frame_;  // the frame being recorded
-    std::vector<Vertex> layerVertices_;
+    std::vector<Vertex> layerVertices_, placed_;
     std::vector<int> layerIndices_;
     size_t openLayer_ = 0;  // the layer draws go to now (0: the frame)
     bool layerDrawn_ = false;
