@@ -271,9 +271,9 @@ TEST_F(GlDevice, FramesRedrawnWhereTheyChangedShowWhatAWholeFrameShows) {
 }
 
 // A fill of one colour over the whole frame: opaque, it becomes the clear colour; black and
-// translucent (dimming), it darkens the colours drawn before it instead of the frame, unless light
-// was added to the frame before it (added light is clamped at white before the dimming). Either
-// way the frame matches the same fill drawn as two halves, which is drawn as it is.
+// translucent (dimming), it darkens the colours drawn before it instead of the frame, light added
+// before it included (clamped at white before the dimming, it is clamped at the dimmed white).
+// Either way the frame matches the same fill drawn as two halves, which is drawn as it is.
 TEST_F(GlDevice, WholeFrameFillsShowWhatTheirHalvesShow) {
     auto background = gl->createTexture(gradient(64, false));
     auto picture = gl->createTexture(gradient(16, false));
@@ -324,9 +324,11 @@ TEST_F(GlDevice, WholeFrameFillsShowWhatTheirHalvesShow) {
                 for (size_t i = 0; i < whole.pixels.size(); ++i)
                     largest = std::max(largest, std::abs(int(whole.pixels[i]) - int(halves.pixels[i])));
                 EXPECT_LE(largest, 2) << "rounding the colours scaled, or the frame's";
-                // The halves take one call (they batch); the whole fill none where it is folded away.
-                if (cover || !light || dim == 255) EXPECT_LT(whole.calls, halves.calls);
-                else EXPECT_EQ(whole.calls, halves.calls);
+                // The halves take one call (they batch); the whole fill none (light added before a
+                // dimming takes one more, over the light alone).
+                if (!light || dim == 0 || dim == 255) {
+                    EXPECT_LT(whole.calls, halves.calls);
+                }
             }
 }
 

@@ -11,6 +11,10 @@
 #define GL_GLES_PROTOTYPES 0
 #include <SDL_opengles2.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -28,6 +32,7 @@ namespace eng {
     X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                 \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
+    X(PFNGLBLENDEQUATIONPROC, BlendEquation)                     \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)             \
     X(PFNGLBUFFERDATAPROC, BufferData)                           \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)   \
@@ -337,6 +342,12 @@ GlGraphics::GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool
     vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() > 0;
     if (!vsync) SDL_GL_SetSwapInterval(0);
     if (const GLubyte* name = gl_->GetString(GL_RENDERER)) rendererName_ = reinterpret_cast<const char*>(name);
+#ifdef __EMSCRIPTEN__
+    // A browser offers an extension's enums only to a context that asked for it.
+    minBlend_ = emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "EXT_blend_minmax");
+#else
+    minBlend_ = SDL_GL_ExtensionSupported("GL_EXT_blend_minmax");
+#endif
     if (!createPipeline()) return;
     const uint8_t white[4] = {255, 255, 255, 255};
     white_ = uploadTexture(*gl_, 1, 1, white);
@@ -624,8 +635,11 @@ void GlGraphics::Frame::darken(uint8_t keep) {
         for (size_t v = item.firstVertex; v < item.firstVertex + item.vertexCount; ++v)
             scale(vertices[v].r), scale(vertices[v].g), scale(vertices[v].b);
     }
-    for (Command& c : commands)
-        if (!c.layer) c.plain = false;
+    for (Command& c : commands) {
+        if (c.layer) continue;
+        c.plain = false;
+        if (c.blend == Blend::Additive) c.clamped = true;  // its white is now `keep`
+    }
 }
 
 bool GlGraphics::Frame::sameItem(size_t i, const Frame& o, size_t j) const {
@@ -764,8 +778,8 @@ void GlGraphics::record(Command next, Size texels, const Vertex* vertices, int v
             y1 >= f.height && coversQuad(quad, indices)) {
             // Over the whole output. One colour of fill costs no pass over every pixel: an opaque one
             // is the frame's clear colour, and black (a pop-up's dimming) scales the colours drawn
-            // before it instead of what they left in the frame. Not after added light, which the
-            // frame clamps at white before the dimming.
+            // before it instead of what they left in the frame. Added light was clamped at white
+            // before the dimming: scaled, it is clamped at the dimmed white.
             const Vertex& c = quad[0];
             const bool oneFill = next.texture == white_ && next.blend == Blend::Alpha &&
                                  std::all_of(quad, quad + 4, [&](const Vertex& v) {
@@ -776,10 +790,11 @@ void GlGraphics::record(Command next, Size texels, const Vertex* vertices, int v
                 f.clear = {c.r, c.g, c.b, 255};
                 return;
             }
-            const bool added = std::any_of(f.items.begin(), f.items.end(), [](const Item& item) {
-                return !item.state.layer && item.state.blend == Blend::Additive;
+            // Light added as it is (a layer's, say) can be clamped at the dimmed white right after it.
+            const bool clampable = std::all_of(f.items.begin(), f.items.end(), [&](const Item& item) {
+                return item.state.layer || item.state.blend != Blend::Additive || (item.state.plain && minBlend_);
             });
-            if (oneFill && (c.r | c.g | c.b) == 0 && !added) {
+            if (oneFill && (c.r | c.g | c.b) == 0 && clampable) {
                 f.darken(static_cast<uint8_t>(255 - c.a));
                 return;
             }
@@ -1020,6 +1035,17 @@ void GlGraphics::drawCommand(const Command& c, std::optional<Command>& last) {
     gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_SHORT,
                     reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
     ++lastDrawCalls_;
+    if (c.clamped) {
+        // The same triangles in their vertex colour (the dimmed white) keep the lower of it and the frame.
+        constexpr GLenum kMin = 0x8007;  // GL_MIN_EXT
+        gl.UseProgram(fill_.id);
+        gl.BlendEquation(kMin);
+        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_SHORT,
+                        reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
+        gl.BlendEquation(GL_FUNC_ADD);
+        gl.UseProgram(program(c));
+        ++lastDrawCalls_;
+    }
     last = c;
 }
 
