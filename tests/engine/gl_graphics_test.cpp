@@ -280,6 +280,68 @@ INSTANTIATE_TEST_SUITE_P(Layers, GlFrames, ::testing::Values(0, 1, 2), [](const 
     return std::string(info.param == 0 ? "OpenGL" : info.param == 1 ? "SpanRasteriser" : "OpenGLOverUpload");
 });
 
+// A fill of one colour over the whole frame: opaque, it becomes the clear colour; black and
+// translucent (dimming), it darkens the colours drawn before it instead of the frame, light added
+// before it included (clamped at white before the dimming, it is clamped at the dimmed white).
+// Either way the frame matches the same fill drawn as two halves, which is drawn as it is.
+TEST_F(GlDevice, WholeFrameFillsShowWhatTheirHalvesShow) {
+    auto background = gl->createTexture(gradient(64, false));
+    auto picture = gl->createTexture(gradient(16, false));
+    const auto fill = [&](Color4B c, bool halves) {
+        if (!halves) return quad(*gl, nullptr, 0, 0, kSize, kSize, c);
+        quad(*gl, nullptr, 0, 0, kSize, kSize / 2, c);
+        quad(*gl, nullptr, 0, kSize / 2, kSize, kSize, c);
+    };
+    struct Shown {
+        std::vector<uint8_t> pixels;
+        size_t calls;
+    };
+    const auto frame = [&](bool cover, bool light, uint8_t dim, bool halves) {
+        gl->invalidate();
+        gl->setBlend(eng::Blend::Alpha);
+        gl->clear({10, 20, 30, 255});
+        if (cover) fill({200, 40, 40, 255}, halves);
+        quad(*gl, background.get(), 0, 0, 64, 64);
+        quad(*gl, picture.get(), 8, 8, 24, 24, {255, 128, 0, 200});
+        if (light) {
+            // Bright enough to be clamped where it is added, in a layer and straight.
+            const bool layered = gl->beginLightLayer(eng::Rect(0, 32, 32, 32), 0.5f);
+            EXPECT_TRUE(layered);
+            gl->setBlend(eng::Blend::Additive);
+            quad(*gl, picture.get(), 6, 40, 18, 52, {255, 200, 100, 255});
+            gl->setBlend(eng::Blend::Alpha);
+            if (layered) gl->endLightLayer({eng::Rect(0, 32, 32, 32)});
+            gl->setBlend(eng::Blend::Additive);
+            quad(*gl, picture.get(), 30, 30, 46, 46);
+            gl->setBlend(eng::Blend::Alpha);
+        }
+        quad(*gl, picture.get(), 20, 36, 36, 52);
+        fill({0, 0, 0, dim}, halves);
+        quad(*gl, picture.get(), 40, 4, 56, 20);  // over the dimming, as bright as ever
+        gl->present();
+        Shown shown{gl->readFrame().pixels, gl->drawCalls()};
+        for (size_t i = 3; i < shown.pixels.size(); i += 4) shown.pixels[i] = 255;  // alpha is not shown
+        return shown;
+    };
+    frame(false, false, 0, true);  // the device's first frame carries its one-pixel probe of the window
+    for (bool cover : {false, true})
+        for (bool light : {false, true})
+            for (uint8_t dim : {0, 1, 128, 191, 255}) {
+                SCOPED_TRACE(testing::Message() << "cover " << cover << ", light " << light << ", dimming " << int(dim));
+                const Shown whole = frame(cover, light, dim, false), halves = frame(cover, light, dim, true);
+                ASSERT_EQ(whole.pixels.size(), halves.pixels.size());
+                int largest = 0;
+                for (size_t i = 0; i < whole.pixels.size(); ++i)
+                    largest = std::max(largest, std::abs(int(whole.pixels[i]) - int(halves.pixels[i])));
+                EXPECT_LE(largest, 2) << "rounding the colours scaled, or the frame's";
+                // The halves take one call (they batch); the whole fill none (light added before a
+                // dimming takes one more, over the light alone).
+                if (!light || dim == 0 || dim == 255) {
+                    EXPECT_LT(whole.calls, halves.calls);
+                }
+            }
+}
+
 TEST_F(GlDevice, AnUnchangedFrameIsNotPresentedAgain) {
     Image red{1, 1, {255, 0, 0, 255}};
     auto texture = gl->createTexture(red);
@@ -476,42 +538,51 @@ public:
 };
 
 TEST_F(GlDevice, ATextureDrawnAsItsShapeShowsWhatItsBoxShows) {
-    const auto frameOf = [&](eng::GlGraphics& device) {
+    // Turned and shrunk (filtered), and upright at its own size between pixels (placed on whole pixels
+    // and unfiltered, as its box is).
+    struct Placement {
+        float turn, scale, x, y;
+    };
+    const Placement placements[] = {{0.5f, 0.8f, 12, 4}, {0, 1, 0.4f, 0.3f}};
+    const auto frameOf = [&](eng::GlGraphics& device, const Placement& p) {
         auto background = device.createTexture(gradient(64, true));
         auto sparkle = device.createTexture(lightfire::sparkle());
         EXPECT_FALSE(sparkle->shape().points.empty()) << "the sparkle has corners to cut";
         eng::Renderer renderer(device);
-        renderer.beginFrame({0, 0, 0, 255}, eng::Affine::identity(), eng::Size(kSize, kSize));
+        // Design units upward, as the game's view maps them.
+        renderer.beginFrame({0, 0, 0, 255}, eng::Affine{1, 0, 0, -1, 0, float(kSize)}, eng::Size(kSize, kSize));
         renderer.drawQuad(background.get(), eng::Rect(0, 0, 64, 64), eng::Affine::identity(), {255, 255, 255, 255});
-        const float turn = 0.5f, scale = 0.8f;
         for (eng::Blend blend : {eng::Blend::Alpha, eng::Blend::Additive}) {
             renderer.setBlend(blend);
-            const float x = blend == eng::Blend::Alpha ? 6 : 30;
-            const eng::Affine world{scale * std::cos(turn),
-                                    scale * std::sin(turn),
-                                    -scale * std::sin(turn),
-                                    scale * std::cos(turn),
-                                    x + 12,
-                                    4};
+            const float x = blend == eng::Blend::Alpha || p.scale == 1 ? 6 : 30;
+            const eng::Affine world{p.scale * std::cos(p.turn),
+                                    p.scale * std::sin(p.turn),
+                                    -p.scale * std::sin(p.turn),
+                                    p.scale * std::cos(p.turn),
+                                    x + p.x,
+                                    p.y};
             renderer.drawQuad(sparkle.get(), eng::Rect(0, 0, 64, 64), world, {255, 255, 255, 230});
         }
         renderer.endFrame();
         return device.readFrame();
     };
-    const Image shaped = frameOf(*gl);
+    std::vector<Image> shaped;
+    for (const Placement& p : placements) shaped.push_back(frameOf(*gl, p));
     gl.reset();
     BoxGl boxes(window, kSize, kSize, false);
     ASSERT_TRUE(boxes.ok());
-    const Image whole = frameOf(boxes);
-    ASSERT_EQ(shaped.pixels.size(), whole.pixels.size());
-    int largest = 0, differing = 0;
-    for (size_t i = 0; i < shaped.pixels.size(); ++i) {
-        if (i % 4 == 3) continue;
-        const int d = std::abs(int(shaped.pixels[i]) - int(whole.pixels[i]));
-        largest = std::max(largest, d);
-        differing += d > 0;
+    for (size_t n = 0; n < std::size(placements); ++n) {
+        const Image whole = frameOf(boxes, placements[n]);
+        ASSERT_EQ(shaped[n].pixels.size(), whole.pixels.size());
+        int largest = 0, differing = 0;
+        for (size_t i = 0; i < whole.pixels.size(); ++i) {
+            if (i % 4 == 3) continue;
+            const int d = std::abs(int(shaped[n].pixels[i]) - int(whole.pixels[i]));
+            largest = std::max(largest, d);
+            differing += d > 0;
+        }
+        EXPECT_LE(largest, 1) << "placement " << n << ": " << differing << " channels differ";
     }
-    EXPECT_LE(largest, 1) << differing << " channels differ";
 }
 
 // The stage's fire through a light layer on this device, against the same frame drawn straight (the

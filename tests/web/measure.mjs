@@ -8,6 +8,7 @@
 //    complete, its pop-up up) and on a 40-piece board, at 540 x 960 and 1080 x 1920;
 //  - memory: the wasm heap and the page's JavaScript heap after the whole story (BRASSLO_GAME_TABLES,
 //    the build's game tables, write out the story's drags).
+// BRASSLO_MEASURE=fps measures the frames per second alone.
 import {execFileSync} from "node:child_process";
 import {mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from "node:fs";
 import {tmpdir} from "node:os";
@@ -127,12 +128,35 @@ async function settledFirstVisit(base) {
   }
 }
 
+// Frames per second on the heaviest story frame and on the big board, at both sizes.
+async function fpsRows(browser, base) {
+  for (const [label, scale] of [["540 x 960", 1], ["1080 x 1920", 2]]) {
+    const device = scale === 1 ? "540x960" : "phone";
+    const c1 = await browser.createBrowserContext();
+    let page = await h.openGame(c1, base + `?lang=en&seed=1&device=${device}`, {scale});
+    await page.evaluate(() => window.brasslo.hold(true));
+    let error = await h.run(page, STORY_ONE);
+    if (error) throw new Error(error);
+    report(`story stage one complete with its pop-up, ${label}: ${(await fps(page)).toFixed(1)} fps in the page`);
+    await c1.close();
+    const c2 = await browser.createBrowserContext();
+    page = await h.openGame(c2, base + `?lang=en&seed=1&device=${device}`, {scale});
+    await page.evaluate(() => window.brasslo.hold(true));
+    await toBigBoard(page);
+    const pieces = h.nodes(await h.tree(page)).filter((n) => n.type === "Sprite" && n.listeners > 0).length;
+    report(`picture 13 on Hard (${pieces} loose pieces), ${label}: ${(await fps(page)).toFixed(1)} fps in the page`);
+    await c2.close();
+  }
+}
+
 async function main() {
-  transfer();
+  const fpsOnly = process.env.BRASSLO_MEASURE === "fps";  // BRASSLO_MEASURE=fps: those rows alone
+  if (!fpsOnly) transfer();
   const server = await h.startServer();
   const base = `http://127.0.0.1:${server.port}/`;
   const browser = await h.launch({protocolTimeout: 1800000});
   try {
+    if (fpsOnly) return await fpsRows(browser, base);
     const context = await browser.createBrowserContext();
     const firsts = [];
     for (let i = 0; i < 3; ++i) {
@@ -145,23 +169,7 @@ async function main() {
     await context.close();
     report(`navigation -> first intro frame (ms), first visit in a browser running for 2 s: ${(await settledFirstVisit(base)).toFixed(0)}`);
 
-    for (const [label, scale] of [["540 x 960", 1], ["1080 x 1920", 2]]) {
-      const device = scale === 1 ? "540x960" : "phone";
-      const c1 = await browser.createBrowserContext();
-      let page = await h.openGame(c1, base + `?lang=en&seed=1&device=${device}`, {scale});
-      await page.evaluate(() => window.brasslo.hold(true));
-      let error = await h.run(page, STORY_ONE);
-      if (error) throw new Error(error);
-      report(`story stage one complete with its pop-up, ${label}: ${(await fps(page)).toFixed(1)} fps in the page`);
-      await c1.close();
-      const c2 = await browser.createBrowserContext();
-      page = await h.openGame(c2, base + `?lang=en&seed=1&device=${device}`, {scale});
-      await page.evaluate(() => window.brasslo.hold(true));
-      await toBigBoard(page);
-      const pieces = h.nodes(await h.tree(page)).filter((n) => n.type === "Sprite" && n.listeners > 0).length;
-      report(`picture 13 on Hard (${pieces} loose pieces), ${label}: ${(await fps(page)).toFixed(1)} fps in the page`);
-      await c2.close();
-    }
+    await fpsRows(browser, base);
 
     const c3 = await browser.createBrowserContext();
     // At 540 x 960: the textures are the same at any frame size, and the playthrough runs faster.

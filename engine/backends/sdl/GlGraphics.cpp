@@ -12,6 +12,10 @@
 #define GL_GLES_PROTOTYPES 0
 #include <SDL_opengles2.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -29,6 +33,7 @@ namespace eng {
     X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                 \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
+    X(PFNGLBLENDEQUATIONPROC, BlendEquation)                     \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)             \
     X(PFNGLBUFFERDATAPROC, BufferData)                           \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)   \
@@ -348,6 +353,12 @@ GlGraphics::GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool
     vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() > 0;
     if (!vsync) SDL_GL_SetSwapInterval(0);
     if (const GLubyte* name = gl_->GetString(GL_RENDERER)) rendererName_ = reinterpret_cast<const char*>(name);
+#ifdef __EMSCRIPTEN__
+    // A browser offers an extension's enums only to a context that asked for it.
+    minBlend_ = emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "EXT_blend_minmax");
+#else
+    minBlend_ = SDL_GL_ExtensionSupported("GL_EXT_blend_minmax");
+#endif
     // A driver that rasterises on the CPU fills a small layer of light at several times the cost of
     // our own span rasteriser, and switching to the layer's target costs it a flush of its own.
     for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader"})
@@ -584,6 +595,19 @@ bool coversQuad(const Vertex* v, const int* t) {
     return (left[0] ^ left[1]) == 3;
 }
 
+// Where texel (0, 0) of a texture `texels` in size lands when every vertex shows it one texel to a
+// pixel, unturned and unflipped (a whole texture's outline drawn at its own size); nothing otherwise.
+std::optional<Vec2> texelOrigin(const Vertex* v, int count, Size texels) {
+    if (texels.width <= 0 || texels.height <= 0 || count < 3) return std::nullopt;
+    constexpr float kSlack = 1e-3f;
+    const Vec2 origin{v[0].x - v[0].u * texels.width, v[0].y - v[0].v * texels.height};
+    for (int i = 1; i < count; ++i)
+        if (std::fabs(v[i].x - v[i].u * texels.width - origin.x) > kSlack ||
+            std::fabs(v[i].y - v[i].v * texels.height - origin.y) > kSlack)
+            return std::nullopt;
+    return origin;
+}
+
 // True when the upright quad `v` (whole output pixels at its corners) shows its texture one texel to a
 // pixel, each pixel's centre on a texel's centre: filtering then gives back the texel itself, and
 // nearest sampling (which a software rasteriser does much faster) shows exactly the same.
@@ -613,6 +637,24 @@ void GlGraphics::Frame::reset() {
     items.clear();
     layers.clear();
     covered = false;
+}
+
+void GlGraphics::Frame::darken(uint8_t keep) {
+    if (keep == 255) return;
+    // Blending is linear in the colours drawn, so scaling them scales the frame they make.
+    const auto scale = [keep](uint8_t& c) { c = static_cast<uint8_t>((c * keep + 127) / 255); };
+    scale(clear.r), scale(clear.g), scale(clear.b);
+    for (Item& item : items) {
+        if (item.state.layer) continue;  // a layer is scaled where it is added to the frame
+        item.state.plain = false;
+        for (size_t v = item.firstVertex; v < item.firstVertex + item.vertexCount; ++v)
+            scale(vertices[v].r), scale(vertices[v].g), scale(vertices[v].b);
+    }
+    for (Command& c : commands) {
+        if (c.layer) continue;
+        c.plain = false;
+        if (c.blend == Blend::Additive) c.clamped = true;  // its white is now `keep`
+    }
 }
 
 bool GlGraphics::Frame::sameItem(size_t i, const Frame& o, size_t j) const {
@@ -694,7 +736,11 @@ bool GlGraphics::ensureLayerTarget(size_t layer, int width, int height) {
         t.serial = ++shared_->serials;
     }
     if (t.texture) gl.DeleteTextures(1, &t.texture);
-    t.width = std::max(width, t.width), t.height = std::max(height, t.height);
+    // Grown with room to spare: a layer that widens a little every few frames (a fire taking hold)
+    // would otherwise cost a new texture each time, and a wait for the driver's check of it.
+    constexpr int kGrain = 64;
+    const auto roomy = [](int n) { return (n + kGrain - 1) / kGrain * kGrain; };
+    t.width = roomy(std::max(width, t.width)), t.height = roomy(std::max(height, t.height));
     t.texture = uploadTexture(gl, t.width, t.height, nullptr);
     gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
@@ -768,15 +814,47 @@ void GlGraphics::record(Command next, Size texels, const Vertex* vertices, int v
             quad[i].y += dy;
         }
         vertices = quad;
-        // Opaque over the whole output: nothing recorded before it can show.
         const float x1 = std::max({quad[0].x, quad[1].x, quad[2].x, quad[3].x});
         const float y1 = std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y});
-        if (!next.layer && next.opaque && !next.clip && indexCount == 6 && x + dx <= 0 && y + dy <= 0 &&
-            x1 >= f.width && y1 >= f.height && coversQuad(quad, indices)) {
-            f.reset();
-            f.covered = true;
+        if (!next.layer && !next.clip && indexCount == 6 && x + dx <= 0 && y + dy <= 0 && x1 >= f.width &&
+            y1 >= f.height && coversQuad(quad, indices)) {
+            // Over the whole output. One colour of fill costs no pass over every pixel: an opaque one
+            // is the frame's clear colour, and black (a pop-up's dimming) scales the colours drawn
+            // before it instead of what they left in the frame. Added light was clamped at white
+            // before the dimming: scaled, it is clamped at the dimmed white.
+            const Vertex& c = quad[0];
+            const bool oneFill = next.texture == white_ && next.blend == Blend::Alpha &&
+                                 std::all_of(quad, quad + 4, [&](const Vertex& v) {
+                                     return v.r == c.r && v.g == c.g && v.b == c.b && v.a == c.a;
+                                 });
+            if (oneFill && next.opaque) {
+                f.reset();
+                f.clear = {c.r, c.g, c.b, 255};
+                return;
+            }
+            // Light added as it is (a layer's, say) can be clamped at the dimmed white right after it.
+            const bool clampable = std::all_of(f.items.begin(), f.items.end(), [&](const Item& item) {
+                return item.state.layer || item.state.blend != Blend::Additive || (item.state.plain && minBlend_);
+            });
+            if (oneFill && (c.r | c.g | c.b) == 0 && clampable) {
+                f.darken(static_cast<uint8_t>(255 - c.a));
+                return;
+            }
+            // Opaque: nothing recorded before it can show.
+            if (next.opaque) {
+                f.reset();
+                f.covered = true;
+            }
         }
         next.nearest = texelPerPixel(quad, texels);
+    } else if (const std::optional<Vec2> origin = texelOrigin(vertices, vertexCount, texels)) {
+        // Any other outline showing a texel a pixel (a picture drawn as its shape) is placed as its
+        // box would be, on whole pixels, where it shows its texels unfiltered.
+        const float dx = std::round(origin->x) - origin->x, dy = std::round(origin->y) - origin->y;
+        placed_.assign(vertices, vertices + vertexCount);
+        for (Vertex& v : placed_) v.x += dx, v.y += dy;
+        vertices = placed_.data();
+        next.nearest = true;
     }
     float x0 = vertices[0].x, y0 = vertices[0].y, x1 = x0, y1 = y0;
     for (int i = 1; i < vertexCount; ++i) {
@@ -1013,6 +1091,17 @@ void GlGraphics::drawCommand(const Command& c, std::optional<Command>& last) {
     gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_SHORT,
                     reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
     ++lastDrawCalls_;
+    if (c.clamped) {
+        // The same triangles in their vertex colour (the dimmed white) keep the lower of it and the frame.
+        constexpr GLenum kMin = 0x8007;  // GL_MIN_EXT
+        gl.UseProgram(fill_.id);
+        gl.BlendEquation(kMin);
+        gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_SHORT,
+                        reinterpret_cast<const void*>(c.firstIndex * sizeof(uint16_t)));
+        gl.BlendEquation(GL_FUNC_ADD);
+        gl.UseProgram(program(c));
+        ++lastDrawCalls_;
+    }
     last = c;
 }
 

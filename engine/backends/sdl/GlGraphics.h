@@ -3,11 +3,14 @@
 // vertex and one index array and drawn at present() with one upload each and as few state changes
 // as the batches allow. Opaque batches (an opaque texture or none, full vertex opacity, normal
 // blending) are drawn with blending off, and whatever lies under an opaque quad over the whole output
-// is not drawn at all. Axis-aligned quads are placed on whole output pixels, so a slow drift changes
-// the picture only when it crosses a pixel. A frame identical to the one on screen is neither drawn nor
-// presented again; a frame that differs in a few places is redrawn only there, into a kept copy of the
-// last frame that is then shown whole (or straight into the window, where its back buffer outlives a
-// swap), so a screen with small animations costs little.
+// is not drawn at all; a fill of one colour over all of it becomes the clear colour, and a black one
+// (dimming) darkens the colours drawn before it instead of taking a pass of its own (light added before
+// it is then clamped at the dimmed white where it was added). Axis-aligned quads, and pictures drawn one texel to a pixel as their
+// shapes, are placed on whole output pixels, so a slow drift changes the picture only when it crosses
+// a pixel. A frame identical to the one on screen is neither drawn nor presented again; a frame that
+// differs in a few places is redrawn only there, into a kept copy of the last frame that is then
+// shown whole (or straight into the window, where its back buffer outlives a swap), so a screen with
+// small animations costs little.
 #pragma once
 
 #include <SDL.h>
@@ -82,6 +85,7 @@ private:
         size_t vertexBase;             // first vertex of the command's 16-bit index range
         size_t firstIndex, indexCount;
         bool nearest = false;  // texels fall one to a pixel, on pixel centres: nearest sampling shows the same
+        bool clamped = false;  // added light under dimming: the frame is kept at most its vertex colour
         bool onCpu = false;    // drawn into its light layer by the span rasteriser, not by OpenGL
         static bool sameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
             return a.has_value() == b.has_value() &&
@@ -89,7 +93,8 @@ private:
         }
         bool sameState(const Command& o) const {
             return serial == o.serial && blend == o.blend && opaque == o.opaque && plain == o.plain &&
-                   nearest == o.nearest && layer == o.layer && onCpu == o.onCpu && sameClip(clip, o.clip);
+                   nearest == o.nearest && clamped == o.clamped && layer == o.layer && onCpu == o.onCpu &&
+                   sameClip(clip, o.clip);
         }
         bool operator==(const Command& o) const {
             return sameState(o) && vertexBase == o.vertexBase && firstIndex == o.firstIndex &&
@@ -125,6 +130,8 @@ private:
         bool covered = false;  // an opaque quad hides the whole output: no clear needed
         int width = 0, height = 0;
         void reset();  // drops what is drawn, keeps the size and clear colour
+        // What is drawn so far, its colours times keep / 255: as if black at 255 - keep covered it.
+        void darken(uint8_t keep);
         bool sameItem(size_t i, const Frame& o, size_t j) const;
     };
     struct Program {
@@ -173,6 +180,7 @@ private:
     std::shared_ptr<Shared> shared_;
     const GlApi* gl_ = nullptr;
     bool ok_ = false, vsync_ = false;
+    bool minBlend_ = false;  // the context keeps the lower of two colours (GL_EXT_blend_minmax)
     std::string error_, rendererName_;
     Program tinted_, plain_, fill_;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
@@ -180,7 +188,7 @@ private:
     Blend blend_ = Blend::Alpha;
     std::optional<SDL_Rect> clip_;
     Frame frame_;  // the frame being recorded
-    std::vector<Vertex> layerVertices_;
+    std::vector<Vertex> layerVertices_, placed_;
     std::vector<int> layerIndices_;
     size_t openLayer_ = 0;  // the layer draws go to now (0: the frame)
     bool layerDrawn_ = false;
