@@ -101,7 +101,7 @@ bool Host::start() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (!openVideo()) return false;
     fonts_ = std::make_unique<SdlFonts>();
-    audio_ = std::make_unique<SdlAudio>(options_.headless, options_.pageLoop);
+    audio_ = std::make_unique<SdlAudio>(options_.headless, options_.pageLoop, options_.pageLoop);
     renderer_ = std::make_unique<Renderer>(*graphics_);
 
     Platform services;
@@ -290,6 +290,10 @@ void Host::showFrame() {
 }
 
 bool Host::decodeNextSound() { return audio_ && audio_->decodeNext(); }
+
+void Host::openSound() {
+    if (audio_) audio_->open();
+}
 
 void Host::presentPaced() {
     const Uint64 frequency = SDL_GetPerformanceFrequency();

@@ -46,8 +46,9 @@ struct HostOptions {
     std::string systemFont;            // TrueType file behind system font names; empty: found on the system
     HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
     // A browser's animation frames drive the loop: it paces the presents, a script's frames are
-    // stepped without being drawn (the page shows one after each slice of them, with showFrame), and
-    // sounds are decoded when first played or between frames (decodeNextSound), not all at launch.
+    // stepped without being drawn (the page shows one after each slice of them, with showFrame),
+    // sounds are decoded when first played or between frames (decodeNextSound), not all at launch, and
+    // the sound device opens only when the page says (openSound), once its first frame is shown.
     bool pageLoop = false;
 };
 
@@ -85,6 +86,8 @@ public:
     void pumpEvents();
     // With pageLoop: decodes one sound still waiting; false when none waits.
     bool decodeNextSound();
+    // With pageLoop: opens the sound device, starting what the game asked of it meanwhile.
+    void openSound();
     bool quitRequested() const { return quit_; }
 
     Json tree() const;
