@@ -160,6 +160,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
         return 1;
     }
+    // The graphics context last: until the browser's graphics are ready, asking for one holds the page
+    // up, so everything else is done first, the first frame's pictures decoded too (by a frame shown
+    // without a context). The page makes it, and says so when it cannot.
+    host.showFrame();
+    if (!EM_ASM_INT(return Module.makeContext())) return 1;
+    if (!host.makeContext()) {
+        std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        EM_ASM(if (Module.onFailure) Module.onFailure(UTF8ToString($0)), host.error().c_str());
+        return 1;
+    }
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     g_last = emscripten_get_now();
     emscripten_set_main_loop(frame, 0, 1);

@@ -2,8 +2,8 @@
 // against the software renderer's for the same calls, batches beyond 16-bit indices, unchanged
 // frames left on screen, frames redrawn only where they changed (light layers included), textures
 // drawn as their shapes, large pictures kept halved while the window shows the frame at half size, and
-// pictures without alpha uploaded as RGB, and pictures asked for before the first frame read when first
-// needed.
+// pictures without alpha uploaded as RGB, pictures asked for before the first frame read when first
+// needed, and a context made after the launch.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -454,6 +454,49 @@ TEST_F(GlDevice, PicturesAskedForBeforeTheFirstFrameGetTheirPixelsWhenFirstNeede
     gl->present();
     EXPECT_EQ(hidden->visibleBounds(), measured) << "not read once the first frame was shown";
     std::filesystem::remove_all(dir);
+}
+
+// A page makes its context after the launch: textures made before it keep their pixels, and a frame
+// drawn before it decodes the pictures it draws (here the files are gone by the time the context
+// comes, so only those decoded before it can show).
+TEST_F(GlDevice, ADeviceWhoseContextComesLaterDecodesTheFirstFramesPicturesBeforeIt) {
+    gl.reset();
+    gl = std::make_unique<eng::GlGraphics>(window, kSize, kSize, false, true);
+    ASSERT_TRUE(gl->ok());
+    constexpr int kSide = 32;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
+    const SDL_Rect ink{8, 8, 16, 16};
+    SDL_FillRect(surface, &ink, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    const std::string dir = std::filesystem::temp_directory_path() / ("brasslo-late-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string inked = dir + "/inked.png";
+    ASSERT_EQ(IMG_SavePNG(surface, inked.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+    std::string why;
+    auto drawn = gl->loadTexture(inked, "drawn", why), notDrawn = gl->loadTexture(inked, "not drawn", why);
+    auto made = gl->createTexture(gradient(16, true));
+    ASSERT_TRUE(drawn && notDrawn && made) << why;
+
+    gl->clear({0, 0, 0, 255});
+    quad(*gl, drawn.get(), 0, 0, kSide, kSide);
+    gl->present();
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(gl->makeContext()) << gl->error();
+    EXPECT_EQ(drawn->visibleBounds(), eng::Rect(7, 7, 18, 18)) << "measured when its pixels went up";
+
+    gl->clear({0, 0, 0, 255});
+    quad(*gl, drawn.get(), 0, 0, kSide, kSide);
+    quad(*gl, notDrawn.get(), kSide, 0, kSize, kSide);
+    quad(*gl, made.get(), 0, kSide, 16, kSide + 16);
+    const Image frame = gl->readFrame();
+    ASSERT_EQ(frame.width, kSize);
+    EXPECT_EQ(pixel(frame, 16, 16), (Color4B{255, 0, 0, 255})) << "decoded before the context";
+    EXPECT_EQ(pixel(frame, kSide + 16, 16), (Color4B{0, 0, 0, 255})) << "read only after its file was gone";
+    EXPECT_EQ(pixel(frame, 0, kSide), (Color4B{0, 0, 200, 255})) << "made from pixels before the context";
+    EXPECT_EQ(pixel(frame, 15, kSide + 15), (Color4B{255, 255, 125, 255}));
+    gl->present();
 }
 
 // A texture drawn as its shape (corners cut) shows what its whole box shows: a soft sparkle turned

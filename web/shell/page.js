@@ -43,20 +43,19 @@
 
   // The game's context, made on its canvas with what the game asks for (OpenGL ES 2: no alpha,
   // depth, stencil or antialiasing): the game's own request then gets this same context. It is also
-  // the check that the browser can show the game at all; without it the game stays waiting behind
-  // the message. It is made once the game's code, its asset tree's files and the settings are ready,
-  // when this thread has nothing else to do: a context asked for before the browser's graphics are
-  // ready (the worker above hurries them) holds the thread up until they are.
+  // the check that the browser can show the game at all. The game asks for it after its launch, when
+  // the page has nothing else to do: a context asked for before the browser's graphics are ready
+  // (the worker above hurries them) holds the page's thread up until they are.
   function makeContext() {
     let context = null;
     try {
       context = canvas.getContext("webgl", {alpha: false, depth: false, stencil: false, antialias: false});
     } catch (e) {}
-    if (context) return;
+    if (context) return true;
     show(korean ? "이 브라우저에서는 WebGL을 쓸 수 없어 게임을 보여 줄 수 없어요. WebGL을 켜거나 다른 브라우저로 열어 주세요."
                 : "This browser cannot show the game: WebGL is not available. Turn WebGL on or open the page in another browser.");
     console.error("brasslo: no WebGL, the game does not start");
-    addRunDependency("webgl");
+    return false;
   }
 
   // Settings live in /data, a folder backed by IndexedDB. Copying it there is asynchronous, so a
@@ -149,8 +148,7 @@
                 String(window.devicePixelRatio || 1), navigator.language || ""],
     // As soon as the game's script has run, so that reading the settings overlaps the compilation.
     preInit: [mountSettings],
-    // The asset tree's script adds its own step here, which runs first.
-    preRun: [makeContext],
+    makeContext: makeContext,
     instantiateWasm: (imports, done) => {
       compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
         .catch((e) => Module.onFailure(String(e)));

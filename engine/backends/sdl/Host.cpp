@@ -155,7 +155,9 @@ bool Host::openVideo() {
     }
     if (!window_) return fail(std::string("window: ") + SDL_GetError());
     std::string renderer;
-    auto gl = why.empty() ? std::make_unique<GlGraphics>(window_, w, h, true) : nullptr;
+    // A page makes its context after the launch (makeContext): until the browser's graphics are ready,
+    // asking for one holds the page up.
+    auto gl = why.empty() ? std::make_unique<GlGraphics>(window_, w, h, true, options_.pageLoop) : nullptr;
     if (gl && gl->ok()) {
         vsync_ = gl->vsync();
         renderer = "OpenGL ES 2 (" + gl->rendererName() + ")";
@@ -180,7 +182,21 @@ bool Host::openVideo() {
         renderer += " (no OpenGL ES 2: " + why + ")";
     }
     // Once, at start, for whoever runs the window; not part of the event log.
-    std::fprintf(stderr, "brasslo: graphics: %s, vsync %s\n", renderer.c_str(), vsync_ ? "on" : "off");
+    if (!options_.pageLoop)
+        std::fprintf(stderr, "brasslo: graphics: %s, vsync %s\n", renderer.c_str(), vsync_ ? "on" : "off");
+    return true;
+}
+
+bool Host::makeContext() {
+    auto* gl = dynamic_cast<GlGraphics*>(graphics_.get());
+    if (!gl) return true;
+    if (!gl->makeContext()) {
+        error_ = "graphics: " + gl->error();
+        return false;
+    }
+    vsync_ = gl->vsync();
+    std::fprintf(stderr, "brasslo: graphics: OpenGL ES 2 (%s), vsync %s\n", gl->rendererName().c_str(),
+                 vsync_ ? "on" : "off");
     return true;
 }
 
