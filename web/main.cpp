@@ -171,7 +171,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
+    // The first frame at once, not at the next animation frame: the context has just come.
     g_last = emscripten_get_now();
+    frame();
     emscripten_set_main_loop(frame, 0, 1);
     return 0;
 }

@@ -329,20 +329,23 @@ private:
     bool keptClear_ = false;
 };
 
-GLuint compile(const GlApi& gl, GLenum kind, const char* source, std::string& error) {
+// Compiled without waiting for the driver: whether it compiled is asked only when its program does
+// not link (each question waits for the driver, and a browser's driver is in another process).
+GLuint compile(const GlApi& gl, GLenum kind, const char* source) {
     GLuint shader = gl.CreateShader(kind);
     gl.ShaderSource(shader, 1, &source, nullptr);
     gl.CompileShader(shader);
+    return shader;
+}
+
+// Why `shader` did not compile; empty when it did.
+std::string compileError(const GlApi& gl, GLuint shader) {
     GLint done = 0;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &done);
-    if (!done) {
-        char log[512] = {};
-        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("shader: ") + log;
-        gl.DeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (done) return {};
+    char log[512] = {};
+    gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+    return std::string("shader: ") + log;
 }
 
 }  // namespace
@@ -421,31 +424,36 @@ GlGraphics::~GlGraphics() {
     if (context_) SDL_GL_DeleteContext(context_);
 }
 
-bool GlGraphics::createProgram(Program& program, const char* fragmentShader) {
+void GlGraphics::startProgram(Program& program, const char* fragmentShader) {
     const GlApi& gl = *gl_;
-    GLuint vs = compile(gl, GL_VERTEX_SHADER, kVertexShader, error_);
-    GLuint fs = vs ? compile(gl, GL_FRAGMENT_SHADER, fragmentShader, error_) : 0;
-    if (!fs) {
-        if (vs) gl.DeleteShader(vs);
-        return false;
-    }
+    program.vertexShader = compile(gl, GL_VERTEX_SHADER, kVertexShader);
+    program.fragmentShader = compile(gl, GL_FRAGMENT_SHADER, fragmentShader);
     program.id = gl.CreateProgram();
-    gl.AttachShader(program.id, vs);
-    gl.AttachShader(program.id, fs);
+    gl.AttachShader(program.id, program.vertexShader);
+    gl.AttachShader(program.id, program.fragmentShader);
     gl.BindAttribLocation(program.id, kPosition, "position");
     gl.BindAttribLocation(program.id, kColor, "color");
     gl.BindAttribLocation(program.id, kUv, "uv");
     gl.LinkProgram(program.id);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
+}
+
+bool GlGraphics::finishProgram(Program& program) {
+    const GlApi& gl = *gl_;
     GLint linked = 0;
     gl.GetProgramiv(program.id, GL_LINK_STATUS, &linked);
     if (!linked) {
-        char log[512] = {};
-        gl.GetProgramInfoLog(program.id, sizeof log, nullptr, log);
-        error_ = std::string("shader program: ") + log;
-        return false;
+        error_ = compileError(gl, program.vertexShader);
+        if (error_.empty()) error_ = compileError(gl, program.fragmentShader);
+        if (error_.empty()) {
+            char log[512] = {};
+            gl.GetProgramInfoLog(program.id, sizeof log, nullptr, log);
+            error_ = std::string("shader program: ") + log;
+        }
     }
+    gl.DeleteShader(program.vertexShader);
+    gl.DeleteShader(program.fragmentShader);
+    program.vertexShader = program.fragmentShader = 0;
+    if (!linked) return false;
     gl.UseProgram(program.id);
     gl.Uniform1i(gl.GetUniformLocation(program.id, "picture"), 0);
     program.frame = gl.GetUniformLocation(program.id, "frame");
@@ -453,9 +461,14 @@ bool GlGraphics::createProgram(Program& program, const char* fragmentShader) {
 }
 
 bool GlGraphics::createPipeline() {
-    if (!createProgram(tinted_, kTintedShader) || !createProgram(plain_, kPlainShader) ||
-        !createProgram(fill_, kFillShader))
-        return false;
+    // All three are compiled and linked before any is asked whether it linked, so that the driver
+    // works on them together.
+    startProgram(tinted_, kTintedShader);
+    startProgram(plain_, kPlainShader);
+    startProgram(fill_, kFillShader);
+    bool linked = true;
+    for (Program* program : {&tinted_, &plain_, &fill_}) linked = finishProgram(*program) && linked;
+    if (!linked) return false;
     const GlApi& gl = *gl_;
     gl.GenBuffers(1, &vertexBuffer_);
     gl.GenBuffers(1, &indexBuffer_);

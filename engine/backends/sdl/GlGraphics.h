@@ -127,9 +127,12 @@ private:
     };
     struct Program {
         unsigned id = 0;
-        int frame = -1;  // uniform: pixels to clip space
+        int frame = -1;                                // uniform: pixels to clip space
+        unsigned vertexShader = 0, fragmentShader = 0;  // until it is known to link
     };
-    bool createProgram(Program& program, const char* fragmentShader);
+    // Compiles and links without waiting; finishProgram() then asks whether it linked.
+    void startProgram(Program& program, const char* fragmentShader);
+    bool finishProgram(Program& program);
     // Names (and fills) the textures made before the context.
     void nameEarlyTextures();
     bool createPipeline();
