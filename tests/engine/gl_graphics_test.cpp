@@ -403,22 +403,30 @@ TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
     std::filesystem::remove(rgba);
 }
 
+// A red square in a transparent margin, written to `dir`/inked.png (the path; empty when it cannot
+// be): the visible bounds shrink to (7, 7, 18, 18) once its pixels are read.
+constexpr int kInkedSide = 32;
+std::string writeInked(const std::string& dir) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kInkedSide, kInkedSide, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return {};
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
+    const SDL_Rect ink{8, 8, 16, 16};
+    SDL_FillRect(surface, &ink, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/inked.png";
+    const bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return saved ? path : std::string();
+}
+
 // Pictures asked for before the first frame is shown are read for their size only: one the first
 // frame draws gets its pixels for it, one the frame hides (under an opaque cover) with the next frame
 // shown, and one whose file is damaged past its header draws nothing.
 TEST_F(GlDevice, PicturesAskedForBeforeTheFirstFrameGetTheirPixelsWhenFirstNeeded) {
-    // A red square in a transparent margin: the visible bounds shrink to it once the pixels are read.
-    constexpr int kSide = 32;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
-    const SDL_Rect ink{8, 8, 16, 16};
-    SDL_FillRect(surface, &ink, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    constexpr int kSide = kInkedSide;
     const std::string dir = std::filesystem::temp_directory_path() / ("brasslo-waiting-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string inked = dir + "/inked.png", damaged = dir + "/damaged.png";
-    ASSERT_EQ(IMG_SavePNG(surface, inked.c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(surface);
+    const std::string inked = writeInked(dir), damaged = dir + "/damaged.png";
+    ASSERT_FALSE(inked.empty()) << IMG_GetError();
     {
         // The signature and header chunk, then image data that is not compressed data at all.
         std::ifstream in(inked, std::ios::binary);
@@ -463,17 +471,10 @@ TEST_F(GlDevice, ADeviceWhoseContextComesLaterDecodesTheFirstFramesPicturesBefor
     gl.reset();
     gl = std::make_unique<eng::GlGraphics>(window, kSize, kSize, false, true);
     ASSERT_TRUE(gl->ok());
-    constexpr int kSide = 32;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
-    const SDL_Rect ink{8, 8, 16, 16};
-    SDL_FillRect(surface, &ink, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    constexpr int kSide = kInkedSide;
     const std::string dir = std::filesystem::temp_directory_path() / ("brasslo-late-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string inked = dir + "/inked.png";
-    ASSERT_EQ(IMG_SavePNG(surface, inked.c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(surface);
+    const std::string inked = writeInked(dir);
+    ASSERT_FALSE(inked.empty()) << IMG_GetError();
     std::string why;
     auto drawn = gl->loadTexture(inked, "drawn", why), notDrawn = gl->loadTexture(inked, "not drawn", why);
     auto made = gl->createTexture(gradient(16, true));

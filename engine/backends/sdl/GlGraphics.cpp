@@ -387,19 +387,21 @@ bool GlGraphics::makeContext() {
 }
 
 void GlGraphics::nameEarlyTextures() {
+    if (shared_->early.empty()) return;
     GLint maxSide = 0;
     gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     for (const std::weak_ptr<Texture>& early : std::exchange(shared_->early, {})) {
         const auto texture = std::static_pointer_cast<GlTexture>(early.lock());
         if (!texture) continue;
         texture->setId(newTextureName(*gl_));
-        texture->fillKept(*gl_);
-        // Read for its size before the device's own limit was known (the decoder's is no larger).
-        if (!texture->waitingPath().empty() && std::max(texture->width(), texture->height()) > maxSide) {
+        // Made before the device's own limit was known, within the decoder's.
+        if (std::max(texture->texelsWide(), texture->texelsHigh()) > maxSide) {
             texture->fillClear(*gl_);
             logOnce("image:" + texture->name(), "image file " + texture->name() + " not loaded: over the limit of " +
                                                     std::to_string(maxSide) + " a side");
+            continue;
         }
+        texture->fillKept(*gl_);
     }
 }
 
@@ -552,7 +554,8 @@ void GlGraphics::fillWaiting(Texture& texture) {
 
 void GlGraphics::restoreWhole(const Texture& texture) {
     const auto& halved = static_cast<const GlTexture&>(texture);
-    if (!halved.waitingPath().empty()) return halved.keepWhole();
+    // Still without its pixels, or before the context (kept pixels are whole): they go up whole.
+    if (!halved.waitingPath().empty() || !gl_) return halved.keepWhole();
     std::string why;
     const auto restore = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
         const Pixels pixels{data, w, h, pitch, channels};
