@@ -26,7 +26,20 @@ namespace {
 eng::Host* g_host = nullptr;
 double g_last = 0;
 bool g_shown = false;
+bool g_soundOpen = false;
 std::string g_answer;  // the last text handed to the page, alive until the next call
+
+// One step a frame once the first is shown: the sound device (making one holds the page's thread up
+// for a while, and browsers keep it silent until a touch anyway), then the sounds the launch loaded,
+// one a frame (a sound played sooner is decoded when it plays).
+void afterFirstFrame() {
+    if (!g_soundOpen) {
+        g_soundOpen = true;
+        g_host->openSound();
+        return;
+    }
+    g_host->decodeNextSound();
+}
 
 void frame() {
     if (g_host->running()) return;  // a script drives the game between these frames (brasslo_run_on)
@@ -40,9 +53,7 @@ void frame() {
         EM_ASM(if (Module.onFirstFrame) Module.onFirstFrame());
         return;
     }
-    // The sounds the launch loaded, decoded one a frame behind the first ones (a sound played
-    // sooner is decoded when it plays).
-    g_host->decodeNextSound();
+    afterFirstFrame();
 }
 
 // A hidden tab (or a phone's home button) is the background; showing it again, the foreground.
@@ -83,7 +94,7 @@ EMSCRIPTEN_KEEPALIVE const char* brasslo_run(const char* commands) {
 // they are: null while they go on, then "" or the error. The game's own loop goes on from there.
 EMSCRIPTEN_KEEPALIVE const char* brasslo_run_on(double ms) {
     const double end = emscripten_get_now() + ms;
-    g_host->decodeNextSound();  // one a frame, as the game's own loop does
+    afterFirstFrame();  // as the game's own loop does
     bool done;
     while (!(done = g_host->continueRun(1)) && emscripten_get_now() < end) {}
     g_host->showFrame();
@@ -149,8 +160,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
         return 1;
     }
+    // The graphics context last: until the browser's graphics are ready, asking for one holds the page
+    // up, so everything else is done first, the first frame's pictures decoded too (by a frame shown
+    // without a context). The page makes it, and says so when it cannot.
+    host.showFrame();
+    if (!EM_ASM_INT(return Module.makeContext())) return 1;
+    if (!host.makeContext()) {
+        std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        EM_ASM(if (Module.onFailure) Module.onFailure(UTF8ToString($0)), host.error().c_str());
+        return 1;
+    }
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
+    // The first frame at once, not at the next animation frame: the context has just come.
     g_last = emscripten_get_now();
+    frame();
     emscripten_set_main_loop(frame, 0, 1);
     return 0;
 }

@@ -2,8 +2,8 @@
 // against the software renderer's for the same calls, batches beyond 16-bit indices, unchanged
 // frames left on screen, frames redrawn only where they changed (light layers included), textures
 // drawn as their shapes, large pictures kept halved while the window shows the frame at half size, and
-// pictures without alpha uploaded as RGB, and pictures asked for before the first frame read when first
-// needed.
+// pictures without alpha uploaded as RGB, pictures asked for before the first frame read when first
+// needed, and a context made after the launch.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -475,22 +475,30 @@ TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
     std::filesystem::remove(rgba);
 }
 
+// A red square in a transparent margin, written to `dir`/inked.png (the path; empty when it cannot
+// be): the visible bounds shrink to (7, 7, 18, 18) once its pixels are read.
+constexpr int kInkedSide = 32;
+std::string writeInked(const std::string& dir) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kInkedSide, kInkedSide, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return {};
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
+    const SDL_Rect ink{8, 8, 16, 16};
+    SDL_FillRect(surface, &ink, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/inked.png";
+    const bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return saved ? path : std::string();
+}
+
 // Pictures asked for before the first frame is shown are read for their size only: one the first
 // frame draws gets its pixels for it, one the frame hides (under an opaque cover) with the next frame
 // shown, and one whose file is damaged past its header draws nothing.
 TEST_F(GlDevice, PicturesAskedForBeforeTheFirstFrameGetTheirPixelsWhenFirstNeeded) {
-    // A red square in a transparent margin: the visible bounds shrink to it once the pixels are read.
-    constexpr int kSide = 32;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 0, 0, 0, 0));
-    const SDL_Rect ink{8, 8, 16, 16};
-    SDL_FillRect(surface, &ink, SDL_MapRGBA(surface->format, 255, 0, 0, 255));
+    constexpr int kSide = kInkedSide;
     const std::string dir = std::filesystem::temp_directory_path() / ("brasslo-waiting-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string inked = dir + "/inked.png", damaged = dir + "/damaged.png";
-    ASSERT_EQ(IMG_SavePNG(surface, inked.c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(surface);
+    const std::string inked = writeInked(dir), damaged = dir + "/damaged.png";
+    ASSERT_FALSE(inked.empty()) << IMG_GetError();
     {
         // The signature and header chunk, then image data that is not compressed data at all.
         std::ifstream in(inked, std::ios::binary);
@@ -526,6 +534,42 @@ TEST_F(GlDevice, PicturesAskedForBeforeTheFirstFrameGetTheirPixelsWhenFirstNeede
     gl->present();
     EXPECT_EQ(hidden->visibleBounds(), measured) << "not read once the first frame was shown";
     std::filesystem::remove_all(dir);
+}
+
+// A page makes its context after the launch: textures made before it keep their pixels, and a frame
+// drawn before it decodes the pictures it draws (here the files are gone by the time the context
+// comes, so only those decoded before it can show).
+TEST_F(GlDevice, ADeviceWhoseContextComesLaterDecodesTheFirstFramesPicturesBeforeIt) {
+    gl.reset();
+    gl = std::make_unique<eng::GlGraphics>(window, kSize, kSize, false, true);
+    ASSERT_TRUE(gl->ok());
+    constexpr int kSide = kInkedSide;
+    const std::string dir = std::filesystem::temp_directory_path() / ("brasslo-late-" + std::to_string(getpid()));
+    const std::string inked = writeInked(dir);
+    ASSERT_FALSE(inked.empty()) << IMG_GetError();
+    std::string why;
+    auto drawn = gl->loadTexture(inked, "drawn", why), notDrawn = gl->loadTexture(inked, "not drawn", why);
+    auto made = gl->createTexture(gradient(16, true));
+    ASSERT_TRUE(drawn && notDrawn && made) << why;
+
+    gl->clear({0, 0, 0, 255});
+    quad(*gl, drawn.get(), 0, 0, kSide, kSide);
+    gl->present();
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(gl->makeContext()) << gl->error();
+    EXPECT_EQ(drawn->visibleBounds(), eng::Rect(7, 7, 18, 18)) << "measured when its pixels went up";
+
+    gl->clear({0, 0, 0, 255});
+    quad(*gl, drawn.get(), 0, 0, kSide, kSide);
+    quad(*gl, notDrawn.get(), kSide, 0, kSize, kSide);
+    quad(*gl, made.get(), 0, kSide, 16, kSide + 16);
+    const Image frame = gl->readFrame();
+    ASSERT_EQ(frame.width, kSize);
+    EXPECT_EQ(pixel(frame, 16, 16), (Color4B{255, 0, 0, 255})) << "decoded before the context";
+    EXPECT_EQ(pixel(frame, kSide + 16, 16), (Color4B{0, 0, 0, 255})) << "read only after its file was gone";
+    EXPECT_EQ(pixel(frame, 0, kSide), (Color4B{0, 0, 200, 255})) << "made from pixels before the context";
+    EXPECT_EQ(pixel(frame, 15, kSide + 15), (Color4B{255, 255, 125, 255}));
+    gl->present();
 }
 
 // A texture drawn as its shape (corners cut) shows what its whole box shows: a soft sparkle turned

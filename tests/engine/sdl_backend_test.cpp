@@ -405,6 +405,39 @@ TEST(SdlAudioDevice, DeferredSoundsAreFoundAtOnceAndDecodedWhenPlayedOrAskedFor)
     EXPECT_EQ(audio.play(bad, false, 1.0f, 0.0f), -1);
 }
 
+// A page opens its device after its first frame: what the game asked of it before then starts when
+// it opens, voices keep the ids they were given, and the music keeps its last state.
+TEST(SdlAudioDevice, ADeviceOpenedLaterStartsWhatWasAskedMeanwhile) {
+    for (const bool pausedBeforeOpen : {false, true}) {
+        SCOPED_TRACE(pausedBeforeOpen ? "music paused before the device opened" : "music playing");
+        eng::SdlAudio audio(true, true, true);
+        EXPECT_FALSE(audio.mixerOpen());
+        EXPECT_EQ(audio.load(kFixtures + "/missing.mp3"), nullptr) << "a missing file is missing at once";
+        auto tone = audio.load(kFixtures + "/tone.ogg");
+        auto music = audio.load(kFixtures + "/tone.mp3");
+        ASSERT_TRUE(tone && music);
+        EXPECT_FALSE(audio.decodeNext()) << "nothing is decoded before the device opens";
+        const int kept = audio.play(tone, true, 1.0f, 0.0f);
+        const int stopped = audio.play(tone, true, 1.0f, 0.0f);
+        EXPECT_GT(kept, 0);
+        EXPECT_NE(kept, stopped);
+        audio.stopVoice(stopped);
+        audio.playMusic(music, true);
+        EXPECT_TRUE(audio.isMusicPlaying());
+        if (pausedBeforeOpen) audio.pauseMusic();
+        EXPECT_EQ(audio.isMusicPlaying(), !pausedBeforeOpen);
+
+        audio.open();
+        ASSERT_TRUE(audio.mixerOpen());
+        EXPECT_EQ(Mix_Playing(-1), 1) << "the voice stopped before the device opened stays stopped";
+        EXPECT_EQ(audio.isMusicPlaying(), !pausedBeforeOpen);
+        audio.stopVoice(kept);
+        EXPECT_EQ(Mix_Playing(-1), 0) << "a voice started before the device opened keeps its id";
+        audio.resumeMusic();
+        EXPECT_TRUE(audio.isMusicPlaying());
+    }
+}
+
 TEST(SdlAudioDevice, FallsBackToSilentPlaybackWhenTheOutputCannotOpen) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
     eng::SdlAudio audio(false);

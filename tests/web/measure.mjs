@@ -9,12 +9,16 @@
 //  - memory: the wasm heap and the page's JavaScript heap after the whole story (BRASSLO_GAME_TABLES,
 //    the build's game tables, write out the story's drags).
 // BRASSLO_MEASURE=fps measures the frames per second alone.
+// BRASSLO_FIRST_FRAME_RUNS=N measures only the two first-visit rows, N times each, with medians and
+// ranges; BRASSLO_COMPARE_SITE=DIR[,DIR...] takes other builds' sites in turn with this one, run for
+// run, so that all see the same machine.
 import {execFileSync} from "node:child_process";
 import {mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {gzipSync} from "node:zlib";
 import * as h from "./harness.mjs";
+import {serve} from "./server.mjs";
 
 const report = (line) => console.log(line);
 
@@ -114,14 +118,14 @@ async function toBigBoard(page) {
   throw new Error("picture 13 never came into view");
 }
 
-// A first visit (new profile: empty cache, no offline copy) in a browser that has had 2 s to start,
-// showing only its blank page and no WebGL yet.
-async function settledFirstVisit(base) {
+// A first visit (new profile: empty cache, no offline copy) in a browser just started, or one that has
+// had `settleMs` to start, showing only its blank page and no WebGL yet.
+async function firstVisit(url, settleMs) {
   const browser = await h.launch();
   try {
-    await h.sleep(2000);
+    await h.sleep(settleMs);
     const context = await browser.createBrowserContext();
-    const page = await h.openGame(context, base + "?lang=en&device=phone");
+    const page = await h.openGame(context, url);
     return await page.evaluate(() => window.brasslo.firstFrame());
   } finally {
     await browser.close();
@@ -149,7 +153,42 @@ async function fpsRows(browser, base) {
   }
 }
 
+function spread(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  const median = sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+  return `median ${median.toFixed(0)} (${sorted[0].toFixed(0)}-${sorted[sorted.length - 1].toFixed(0)}): ` +
+         values.map((v) => v.toFixed(0)).join(", ");
+}
+
+async function firstFrames(runs) {
+  const sites = [h.SITE, ...(process.env.BRASSLO_COMPARE_SITE || "").split(",")].filter(Boolean);
+  const servers = await Promise.all(sites.map((site) => serve(site, 0)));
+  const rows = sites.map(() => ({fresh: [], settled: []}));
+  try {
+    for (let i = 0; i < runs; ++i) {
+      for (const [k, server] of servers.entries()) {
+        const base = `http://127.0.0.1:${server.address().port}/?lang=en&device=phone`;
+        rows[k].fresh.push(await firstVisit(base, 0));
+        rows[k].settled.push(await firstVisit(base, 2000));
+      }
+    }
+  } finally {
+    for (const server of servers) {
+      server.closeAllConnections();
+      server.close();
+    }
+  }
+  for (const [k, site] of sites.entries()) {
+    report(`${site}: navigation -> first intro frame (ms), first visit, ${runs} runs`);
+    report(`  browser just started: ${spread(rows[k].fresh)}`);
+    report(`  browser running for 2 s: ${spread(rows[k].settled)}`);
+  }
+}
+
 async function main() {
+  const runs = Number(process.env.BRASSLO_FIRST_FRAME_RUNS || 0);
+  if (runs > 0) return firstFrames(runs);
   const fpsOnly = process.env.BRASSLO_MEASURE === "fps";  // BRASSLO_MEASURE=fps: those rows alone
   if (!fpsOnly) transfer();
   const server = await h.startServer();
@@ -167,7 +206,7 @@ async function main() {
     }
     report(`navigation -> first intro frame (ms): first visit ${firsts[0].toFixed(0)}, from the offline copy ${firsts.slice(1).map((v) => v.toFixed(0)).join(", ")}`);
     await context.close();
-    report(`navigation -> first intro frame (ms), first visit in a browser running for 2 s: ${(await settledFirstVisit(base)).toFixed(0)}`);
+    report(`navigation -> first intro frame (ms), first visit in a browser running for 2 s: ${(await firstVisit(base + "?lang=en&device=phone", 2000)).toFixed(0)}`);
 
     await fpsRows(browser, base);
 

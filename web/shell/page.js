@@ -20,47 +20,33 @@
     canvas.hidden = true;
   }
 
-  // Making a sound device takes the page's thread a while. It is made while the game is still on its
-  // way, once the worker below has started (its start needs this thread too), and SDL's audio start
-  // takes this one (without it, SDL makes its own). It stays suspended until a gesture, as browsers
-  // want.
-  function makeSound() {
-    try {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      if (Context) Module.SDL2 = {audioContext: new Context()};
-    } catch (e) {}  // no sound device: SDL's audio start finds none either and the game plays silently
-  }
-
   // A browser's first WebGL context can take hundreds of milliseconds (its graphics process sets up
-  // then), and making a context holds the page's thread up, the downloads and compilation with it.
-  // A worker makes a throwaway context first, off that thread, while the game arrives; the game's
-  // own context, made once the worker is done, then comes quickly.
-  // A worker that never answers (refused by the browser, say) holds nothing up for long.
+  // then), and making a context holds the page's thread up meanwhile. A worker makes a throwaway
+  // context at once, off that thread, so that the graphics set up while the game arrives; a worker
+  // that never answers (refused by the browser, say) is let go after a while.
   const WARM_UP_LIMIT_MS = 3000;
-  const warmedUp = new Promise((resolve) => {
-    try {
-      if (typeof OffscreenCanvas === "undefined") return resolve();
+  try {
+    if (typeof OffscreenCanvas !== "undefined") {
       const source = URL.createObjectURL(new Blob(
-        ["postMessage('started'); try { new OffscreenCanvas(1, 1).getContext('webgl'); } catch (e) {} postMessage('done');"],
+        ["try { new OffscreenCanvas(1, 1).getContext('webgl'); } catch (e) {} postMessage('done');"],
         {type: "text/javascript"}));
       const worker = new Worker(source);
       const finish = () => {
         worker.terminate();
         URL.revokeObjectURL(source);
-        resolve();
       };
-      worker.onmessage = (e) => (e.data === "started" ? makeSound() : finish());
+      worker.onmessage = finish;
       worker.onerror = finish;
       setTimeout(finish, WARM_UP_LIMIT_MS);
-    } catch (e) {
-      resolve();
     }
-  });
+  } catch (e) {}  // no worker: the game's own context sets the graphics up
 
   // The game's context, made on its canvas with what the game asks for (OpenGL ES 2: no alpha,
   // depth, stencil or antialiasing): the game's own request then gets this same context. It is also
-  // the check that the browser can show the game at all.
-  const webgl = warmedUp.then(() => {
+  // the check that the browser can show the game at all. The game asks for it after its launch, when
+  // the page has nothing else to do: a context asked for before the browser's graphics are ready
+  // (the worker above hurries them) holds the page's thread up until they are.
+  function makeContext() {
     let context = null;
     try {
       context = canvas.getContext("webgl", {alpha: false, depth: false, stencil: false, antialias: false});
@@ -70,12 +56,6 @@
                 : "This browser cannot show the game: WebGL is not available. Turn WebGL on or open the page in another browser.");
     console.error("brasslo: no WebGL, the game does not start");
     return false;
-  });
-
-  // The game starts only with its context (without one it stays waiting behind the message).
-  function awaitContext() {
-    addRunDependency("webgl");
-    webgl.then((ok) => ok && removeRunDependency("webgl"));
   }
 
   // Settings live in /data, a folder backed by IndexedDB. Copying it there is asynchronous, so a
@@ -167,7 +147,8 @@
     arguments: [location.search, String(window.innerWidth), String(window.innerHeight),
                 String(window.devicePixelRatio || 1), navigator.language || ""],
     // As soon as the game's script has run, so that reading the settings overlaps the compilation.
-    preInit: [awaitContext, mountSettings],
+    preInit: [mountSettings],
+    makeContext: makeContext,
     instantiateWasm: (imports, done) => {
       compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
         .catch((e) => Module.onFailure(String(e)));

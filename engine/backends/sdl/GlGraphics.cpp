@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -102,6 +104,7 @@ struct GlGraphics::Shared {
     uint64_t serials = 0;
     std::vector<GLuint> released;
     std::vector<std::weak_ptr<Texture>> waiting;  // pictures read for their size only, so far
+    std::vector<std::weak_ptr<Texture>> early;    // textures made before the context, still unnamed
     bool cpuCopies = false;                       // small textures keep their texels for light layers
 };
 
@@ -255,7 +258,7 @@ public:
           texelsWide_(halvedPath_.empty() ? w : (w + 1) / 2),
           texelsHigh_(halvedPath_.empty() ? h : (h + 1) / 2) {}
     ~GlTexture() override {
-        if (shared_->alive) shared_->released.push_back(id_);
+        if (shared_->alive && id_) shared_->released.push_back(id_);
     }
     // Measures the pixels for the visible bounds and opacity (RGB ones are opaque throughout) and
     // uploads them, halved if the picture is kept halved.
@@ -281,6 +284,25 @@ public:
         gl.BindTexture(GL_TEXTURE_2D, id_);
         texImage(gl, 1, 1, clear, GL_RGBA, 4);
     }
+    // Made before the device's context: the pixels (or that there are none to see) are kept until the
+    // texture has a name.
+    void keep(const Pixels& pixels) {
+        waitingPath_.clear();
+        kept_.assign(pixels.data, pixels.data + static_cast<size_t>(pixels.pitch) * pixels.height);
+        keptPixels_ = pixels;
+        keptPixels_.data = kept_.data();
+    }
+    void keepClear() {
+        waitingPath_.clear();
+        keptClear_ = true;
+    }
+    void fillKept(const GlApi& gl) {
+        if (keptClear_) fillClear(gl);
+        if (!kept_.empty()) fill(gl, keptPixels_);
+        kept_ = {};
+        keptClear_ = false;
+    }
+    void setId(GLuint id) const { id_ = id; }
     // The pixels are read from `path` later, by fill(); `opaque` as the file's header tells.
     void awaitPixels(std::string path, bool opaque) {
         waitingPath_ = std::move(path);
@@ -317,41 +339,60 @@ private:
     mutable std::string halvedPath_;
     std::string waitingPath_;
     mutable int texelsWide_, texelsHigh_;
+    std::vector<uint8_t> kept_;
+    Pixels keptPixels_{};
+    bool keptClear_ = false;
     std::unique_ptr<SoftwareTexture> cpu_;
 };
 
-GLuint compile(const GlApi& gl, GLenum kind, const char* source, std::string& error) {
+// Compiled without waiting for the driver: whether it compiled is asked only when its program does
+// not link (each question waits for the driver, and a browser's driver is in another process).
+GLuint compile(const GlApi& gl, GLenum kind, const char* source) {
     GLuint shader = gl.CreateShader(kind);
     gl.ShaderSource(shader, 1, &source, nullptr);
     gl.CompileShader(shader);
+    return shader;
+}
+
+// Why `shader` did not compile; empty when it did.
+std::string compileError(const GlApi& gl, GLuint shader) {
     GLint done = 0;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &done);
-    if (!done) {
-        char log[512] = {};
-        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string("shader: ") + log;
-        gl.DeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (done) return {};
+    char log[512] = {};
+    gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+    return std::string("shader: ") + log;
 }
 
 }  // namespace
 
-GlGraphics::GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool vsync)
-    : window_(window), frameWidth_(frameWidth), frameHeight_(frameHeight), shared_(std::make_shared<Shared>()) {
+GlGraphics::GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool vsync, bool contextLater)
+    : window_(window),
+      frameWidth_(frameWidth),
+      frameHeight_(frameHeight),
+      vsyncWanted_(vsync),
+      shared_(std::make_shared<Shared>()) {
+    if (contextLater)
+        ok_ = true;
+    else
+        makeContext();
+}
+
+bool GlGraphics::makeContext() {
+    if (context_) return ok_;
+    ok_ = false;
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error_ = std::string("no OpenGL ES 2 context: ") + SDL_GetError();
-        return;
+        return false;
     }
     if (!shared_->gl.load()) {
         error_ = "the OpenGL ES 2 context lacks calls";
-        return;
+        return false;
     }
     gl_ = &shared_->gl;
-    vsync_ = vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() > 0;
-    if (!vsync) SDL_GL_SetSwapInterval(0);
+    vsync_ = vsyncWanted_ && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() > 0;
+    if (!vsyncWanted_) SDL_GL_SetSwapInterval(0);
     if (const GLubyte* name = gl_->GetString(GL_RENDERER)) rendererName_ = reinterpret_cast<const char*>(name);
 #ifdef __EMSCRIPTEN__
     // A browser offers an extension's enums only to a context that asked for it.
@@ -363,10 +404,31 @@ GlGraphics::GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool
     // our own span rasteriser, and switching to the layer's target costs it a flush of its own.
     for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader"})
         if (rendererName_.find(cpu) != std::string::npos) drawLayersOnCpu(true);
-    if (!createPipeline()) return;
+    if (!createPipeline()) return false;
     const uint8_t white[4] = {255, 255, 255, 255};
     white_ = uploadTexture(*gl_, 1, 1, white);
     ok_ = true;
+    nameEarlyTextures();
+    return true;
+}
+
+void GlGraphics::nameEarlyTextures() {
+    if (shared_->early.empty()) return;
+    GLint maxSide = 0;
+    gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    for (const std::weak_ptr<Texture>& early : std::exchange(shared_->early, {})) {
+        const auto texture = std::static_pointer_cast<GlTexture>(early.lock());
+        if (!texture) continue;
+        texture->setId(newTextureName(*gl_));
+        // Made before the device's own limit was known, within the decoder's.
+        if (std::max(texture->texelsWide(), texture->texelsHigh()) > maxSide) {
+            texture->fillClear(*gl_);
+            logOnce("image:" + texture->name(), "image file " + texture->name() + " not loaded: over the limit of " +
+                                                    std::to_string(maxSide) + " a side");
+            continue;
+        }
+        texture->fillKept(*gl_);
+    }
 }
 
 GlGraphics::~GlGraphics() {
@@ -390,31 +452,36 @@ GlGraphics::~GlGraphics() {
     if (context_) SDL_GL_DeleteContext(context_);
 }
 
-bool GlGraphics::createProgram(Program& program, const char* fragmentShader) {
+void GlGraphics::startProgram(Program& program, const char* fragmentShader) {
     const GlApi& gl = *gl_;
-    GLuint vs = compile(gl, GL_VERTEX_SHADER, kVertexShader, error_);
-    GLuint fs = vs ? compile(gl, GL_FRAGMENT_SHADER, fragmentShader, error_) : 0;
-    if (!fs) {
-        if (vs) gl.DeleteShader(vs);
-        return false;
-    }
+    program.vertexShader = compile(gl, GL_VERTEX_SHADER, kVertexShader);
+    program.fragmentShader = compile(gl, GL_FRAGMENT_SHADER, fragmentShader);
     program.id = gl.CreateProgram();
-    gl.AttachShader(program.id, vs);
-    gl.AttachShader(program.id, fs);
+    gl.AttachShader(program.id, program.vertexShader);
+    gl.AttachShader(program.id, program.fragmentShader);
     gl.BindAttribLocation(program.id, kPosition, "position");
     gl.BindAttribLocation(program.id, kColor, "color");
     gl.BindAttribLocation(program.id, kUv, "uv");
     gl.LinkProgram(program.id);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
+}
+
+bool GlGraphics::finishProgram(Program& program) {
+    const GlApi& gl = *gl_;
     GLint linked = 0;
     gl.GetProgramiv(program.id, GL_LINK_STATUS, &linked);
     if (!linked) {
-        char log[512] = {};
-        gl.GetProgramInfoLog(program.id, sizeof log, nullptr, log);
-        error_ = std::string("shader program: ") + log;
-        return false;
+        error_ = compileError(gl, program.vertexShader);
+        if (error_.empty()) error_ = compileError(gl, program.fragmentShader);
+        if (error_.empty()) {
+            char log[512] = {};
+            gl.GetProgramInfoLog(program.id, sizeof log, nullptr, log);
+            error_ = std::string("shader program: ") + log;
+        }
     }
+    gl.DeleteShader(program.vertexShader);
+    gl.DeleteShader(program.fragmentShader);
+    program.vertexShader = program.fragmentShader = 0;
+    if (!linked) return false;
     gl.UseProgram(program.id);
     gl.Uniform1i(gl.GetUniformLocation(program.id, "picture"), 0);
     program.frame = gl.GetUniformLocation(program.id, "frame");
@@ -422,9 +489,14 @@ bool GlGraphics::createProgram(Program& program, const char* fragmentShader) {
 }
 
 bool GlGraphics::createPipeline() {
-    if (!createProgram(tinted_, kTintedShader) || !createProgram(plain_, kPlainShader) ||
-        !createProgram(fill_, kFillShader))
-        return false;
+    // All three are compiled and linked before any is asked whether it linked, so that the driver
+    // works on them together.
+    startProgram(tinted_, kTintedShader);
+    startProgram(plain_, kPlainShader);
+    startProgram(fill_, kFillShader);
+    bool linked = true;
+    for (Program* program : {&tinted_, &plain_, &fill_}) linked = finishProgram(*program) && linked;
+    if (!linked) return false;
     const GlApi& gl = *gl_;
     gl.GenBuffers(1, &vertexBuffer_);
     gl.GenBuffers(1, &indexBuffer_);
@@ -442,8 +514,8 @@ bool GlGraphics::halving() const {
 
 std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const std::string& name, std::string& why) {
     if (!ok_) return nullptr;
-    GLint maxSide = 0;
-    gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    GLint maxSide = 0;  // before the context: the decoder's own limit
+    if (gl_) gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     const auto halvedFrom = [&](int w, int h) { return halving() && w * h >= kHalvedFrom ? path : std::string(); };
     // Before the first frame is shown, a picture is read for its size only: its pixels come when a
     // frame draws it or, if the first frame hides it (under an opening picture), a picture a frame
@@ -452,10 +524,11 @@ std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const 
         const std::optional<ImageHeader> header = readImageHeader(path, maxSide, why);
         if (!header && !why.empty()) return nullptr;
         if (header) {
-            auto texture = std::make_shared<GlTexture>(shared_, newTextureName(*gl_), header->width, header->height,
-                                                       name, halvedFrom(header->width, header->height));
+            auto texture = std::make_shared<GlTexture>(shared_, gl_ ? newTextureName(*gl_) : 0, header->width,
+                                                       header->height, name, halvedFrom(header->width, header->height));
             texture->awaitPixels(path, header->opaque);
             shared_->waiting.push_back(texture);
+            if (!gl_) shared_->early.push_back(texture);
             return texture;
         }
     }
@@ -470,7 +543,7 @@ void GlGraphics::giveWaitingPixels(bool drawnOnly) {
     std::erase_if(waiting, [](const std::weak_ptr<Texture>& w) { return w.expired(); });
     for (size_t i = 0; i < waiting.size();) {
         const auto texture = std::static_pointer_cast<GlTexture>(waiting[i].lock());
-        const auto drawsIt = [&](const Command& c) { return c.texture == texture->id(); };
+        const auto drawsIt = [&](const Command& c) { return c.serial == texture->serial(); };
         if (drawnOnly && std::none_of(frame_.commands.begin(), frame_.commands.end(), drawsIt)) {
             ++i;
             continue;
@@ -488,20 +561,27 @@ void GlGraphics::fillWaiting(Texture& texture) {
     const auto fill = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
         const Pixels pixels{data, w, h, pitch, channels};
         if (w == waiting.width() && h == waiting.height() && rowAlignment(pixels)) {
-            waiting.fill(*gl_, pixels);
+            if (gl_)
+                waiting.fill(*gl_, pixels);
+            else
+                waiting.keep(pixels);
             filled = true;
         }
         return nullptr;
     };
     decodeTexture(waiting.waitingPath(), 0, why, fill, true);
     if (filled) return;
-    waiting.fillClear(*gl_);
+    if (gl_)
+        waiting.fillClear(*gl_);
+    else
+        waiting.keepClear();
     logOnce("image:" + waiting.name(), "image file " + waiting.name() + " not loaded: " + why);
 }
 
 void GlGraphics::restoreWhole(const Texture& texture) {
     const auto& halved = static_cast<const GlTexture&>(texture);
-    if (!halved.waitingPath().empty()) return halved.keepWhole();
+    // Still without its pixels, or before the context (kept pixels are whole): they go up whole.
+    if (!halved.waitingPath().empty() || !gl_) return halved.keepWhole();
     std::string why;
     const auto restore = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
         const Pixels pixels{data, w, h, pitch, channels};
@@ -527,9 +607,14 @@ std::shared_ptr<Texture> GlGraphics::makeTexture(const uint8_t* data, int pitch,
                                                  std::string name, std::string halvedFrom) {
     const Pixels pixels{data, width, height, pitch, channels};
     if (!ok_ || !rowAlignment(pixels)) return nullptr;
-    auto texture = std::make_shared<GlTexture>(shared_, newTextureName(*gl_), width, height, std::move(name),
-                                               std::move(halvedFrom));
-    texture->fill(*gl_, pixels);
+    auto texture = std::make_shared<GlTexture>(shared_, gl_ ? newTextureName(*gl_) : 0, width, height,
+                                               std::move(name), std::move(halvedFrom));
+    if (gl_) {
+        texture->fill(*gl_, pixels);
+    } else {
+        texture->keep(pixels);
+        shared_->early.push_back(texture);
+    }
     return texture;
 }
 
@@ -755,7 +840,7 @@ bool GlGraphics::ensureLayerTarget(size_t layer, int width, int height) {
 }
 
 bool GlGraphics::beginLightLayer(Rect area, float scale) {
-    if (!ok_ || openLayer_) return false;
+    if (!gl_ || openLayer_) return false;
     const std::optional<LayerBox> box = layerBox(area, scale, frame_.width, frame_.height);
     if (!box) return false;
     const Layer layer{box->x, box->y, scale, box->width, box->height, {}, 0, 0};
@@ -1213,6 +1298,13 @@ void GlGraphics::markCorner() {
 void GlGraphics::present() {
     lastShown_ = false;
     if (!ok_) return;
+    if (!gl_) {
+        // Before the context nothing is shown, but the pictures the frame draws are decoded, to go up
+        // with the context.
+        if (cleared_ && !shared_->waiting.empty()) giveWaitingPixels(true);
+        cleared_ = false;
+        return;
+    }
     if (presents_ > 0 && !shared_->waiting.empty()) giveWaitingPixels(false);
     if (cleared_) {
         std::vector<SDL_Rect> regions = damage();

@@ -33,8 +33,14 @@ struct GlApi;
 class GlGraphics : public FrameGraphics {
 public:
     // Makes an OpenGL ES 2 context for `window`, which shows frames of frameWidth x frameHeight fitted
-    // into it; ok() is false (and error() says why) when that fails.
-    GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool vsync);
+    // into it; ok() is false (and error() says why) when that fails. With `contextLater` the context
+    // waits for makeContext(), so that a page's launch need not wait for the browser's graphics: until
+    // then pictures are read for their size only and textures made from pixels keep them, and all get
+    // their texture names (and those pixels) when the context comes, before the first frame.
+    GlGraphics(SDL_Window* window, int frameWidth, int frameHeight, bool vsync, bool contextLater = false);
+    // Makes the context of a device made with `contextLater` (at once otherwise); false, with error(),
+    // when that fails.
+    bool makeContext();
     ~GlGraphics() override;
     GlGraphics(const GlGraphics&) = delete;
     GlGraphics& operator=(const GlGraphics&) = delete;
@@ -136,9 +142,14 @@ private:
     };
     struct Program {
         unsigned id = 0;
-        int frame = -1;  // uniform: pixels to clip space
+        int frame = -1;                                // uniform: pixels to clip space
+        unsigned vertexShader = 0, fragmentShader = 0;  // until it is known to link
     };
-    bool createProgram(Program& program, const char* fragmentShader);
+    // Compiles and links without waiting; finishProgram() then asks whether it linked.
+    void startProgram(Program& program, const char* fragmentShader);
+    bool finishProgram(Program& program);
+    // Names (and fills) the textures made before the context.
+    void nameEarlyTextures();
     bool createPipeline();
     // `channels`: 4 for RGBA rows, 3 for RGB ones (opaque); rows `pitch` bytes apart. `halvedFrom`: the
     // file, when the picture is kept halved.
@@ -176,6 +187,7 @@ private:
 
     SDL_Window* window_;
     int frameWidth_, frameHeight_;
+    bool vsyncWanted_;
     SDL_GLContext context_ = nullptr;
     std::shared_ptr<Shared> shared_;
     const GlApi* gl_ = nullptr;

@@ -101,7 +101,7 @@ bool Host::start() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (!openVideo()) return false;
     fonts_ = std::make_unique<SdlFonts>();
-    audio_ = std::make_unique<SdlAudio>(options_.headless, options_.pageLoop);
+    audio_ = std::make_unique<SdlAudio>(options_.headless, options_.pageLoop, options_.pageLoop);
     renderer_ = std::make_unique<Renderer>(*graphics_);
 
     Platform services;
@@ -155,7 +155,9 @@ bool Host::openVideo() {
     }
     if (!window_) return fail(std::string("window: ") + SDL_GetError());
     std::string renderer;
-    auto gl = why.empty() ? std::make_unique<GlGraphics>(window_, w, h, true) : nullptr;
+    // A page makes its context after the launch (makeContext): until the browser's graphics are ready,
+    // asking for one holds the page up.
+    auto gl = why.empty() ? std::make_unique<GlGraphics>(window_, w, h, true, options_.pageLoop) : nullptr;
     if (gl && gl->ok()) {
         vsync_ = gl->vsync();
         renderer = "OpenGL ES 2 (" + gl->rendererName() + ")";
@@ -180,7 +182,21 @@ bool Host::openVideo() {
         renderer += " (no OpenGL ES 2: " + why + ")";
     }
     // Once, at start, for whoever runs the window; not part of the event log.
-    std::fprintf(stderr, "brasslo: graphics: %s, vsync %s\n", renderer.c_str(), vsync_ ? "on" : "off");
+    if (!options_.pageLoop)
+        std::fprintf(stderr, "brasslo: graphics: %s, vsync %s\n", renderer.c_str(), vsync_ ? "on" : "off");
+    return true;
+}
+
+bool Host::makeContext() {
+    auto* gl = dynamic_cast<GlGraphics*>(graphics_.get());
+    if (!gl) return true;
+    if (!gl->makeContext()) {
+        error_ = "graphics: " + gl->error();
+        return false;
+    }
+    vsync_ = gl->vsync();
+    std::fprintf(stderr, "brasslo: graphics: OpenGL ES 2 (%s), vsync %s\n", gl->rendererName().c_str(),
+                 vsync_ ? "on" : "off");
     return true;
 }
 
@@ -290,6 +306,10 @@ void Host::showFrame() {
 }
 
 bool Host::decodeNextSound() { return audio_ && audio_->decodeNext(); }
+
+void Host::openSound() {
+    if (audio_) audio_->open();
+}
 
 void Host::presentPaced() {
     const Uint64 frequency = SDL_GetPerformanceFrequency();

@@ -46,8 +46,10 @@ struct HostOptions {
     std::string systemFont;            // TrueType file behind system font names; empty: found on the system
     HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
     // A browser's animation frames drive the loop: it paces the presents, a script's frames are
-    // stepped without being drawn (the page shows one after each slice of them, with showFrame), and
-    // sounds are decoded when first played or between frames (decodeNextSound), not all at launch.
+    // stepped without being drawn (the page shows one after each slice of them, with showFrame),
+    // sounds are decoded when first played or between frames (decodeNextSound), not all at launch, the
+    // graphics context is made when the page says (makeContext), after the launch, and the sound device
+    // opens when the page says (openSound), once its first frame is shown.
     bool pageLoop = false;
 };
 
@@ -85,6 +87,11 @@ public:
     void pumpEvents();
     // With pageLoop: decodes one sound still waiting; false when none waits.
     bool decodeNextSound();
+    // With pageLoop: opens the sound device, starting what the game asked of it meanwhile.
+    void openSound();
+    // With pageLoop: makes the graphics context, which the launch does not wait for; false, with
+    // error(), when that fails. A frame shown before it shows nothing but decodes the pictures it draws.
+    bool makeContext();
     bool quitRequested() const { return quit_; }
 
     Json tree() const;

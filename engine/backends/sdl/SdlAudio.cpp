@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/backends/sdl/AssetStream.h"
 #include "engine/base/Log.h"
@@ -59,17 +60,29 @@ bool openMixer() {
 
 }  // namespace
 
-SdlAudio::SdlAudio(bool silent, bool deferDecoding)
-    : deferDecoding_(deferDecoding), channelVoice_(kChannels, 0), channelSound_(kChannels) {
-    if (silent) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+SdlAudio::SdlAudio(bool silent, bool deferDecoding, bool openLater)
+    : silent_(silent),
+      waiting_(true),
+      deferDecoding_(deferDecoding || openLater),
+      channelVoice_(kChannels, 0),
+      channelSound_(kChannels) {
+    if (!openLater) open();
+}
+
+void SdlAudio::open() {
+    if (!waiting_) return;
+    waiting_ = false;
+    if (silent_) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     open_ = openMixer();
-    if (!open_ && !silent) {
+    if (!open_ && !silent_) {
         logDebug(std::string("audio: no output device (") + SDL_GetError() + "), playing silently");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         open_ = openMixer();
     }
     if (!open_) {
         logDebug(std::string("audio: no mixer (") + Mix_GetError() + "), sounds play nowhere");
+        waitingVoices_.clear();
+        waitingMusic_ = {};
         return;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
@@ -79,6 +92,15 @@ SdlAudio::SdlAudio(bool silent, bool deferDecoding)
     Mix_QuerySpec(&rate, &format, &outputChannels_);
     music_ = std::make_unique<MusicMixer>(rate, outputChannels_);
     Mix_HookMusic(&SdlAudio::mixMusic, this);
+
+    for (const WaitingVoice& v : std::exchange(waitingVoices_, {}))
+        if (Mix_Chunk* chunk = chunkOf(v.sound)) startVoice(v.sound, chunk, v.loop, v.volume, v.pan, v.voice);
+    const WaitingMusic music = std::exchange(waitingMusic_, {});
+    setMusicVolume(music.volume);
+    if (music.sound) {
+        playMusic(music.sound, music.loop);
+        if (music.paused) pauseMusic();
+    }
 }
 
 // The mix is 16-bit (the format asked for is never changed by the mixer): the music goes in first,
@@ -103,7 +125,7 @@ SdlAudio::~SdlAudio() {
 std::shared_ptr<Sound> SdlAudio::load(const std::string& path) {
     SDL_RWops* stream = openAsset(path);
     if (!stream) return nullptr;
-    if (!open_) {  // no device: nothing to decode for, but a missing file is still missing
+    if (!open_ && !waiting_) {  // no device: nothing to decode for, but a missing file is still missing
         SDL_RWclose(stream);
         return std::make_shared<SdlSound>(nullptr);
     }
@@ -119,6 +141,7 @@ std::shared_ptr<Sound> SdlAudio::load(const std::string& path) {
 }
 
 bool SdlAudio::decodeNext() {
+    if (!open_) return false;  // decoding converts to the open device's format
     while (!pending_.empty()) {
         std::shared_ptr<Sound> sound = pending_.front().lock();
         pending_.pop_front();
@@ -132,20 +155,29 @@ bool SdlAudio::decodeNext() {
 }
 
 int SdlAudio::play(const std::shared_ptr<Sound>& sound, bool loop, float volume, float pan) {
-    Mix_Chunk* chunk = chunkOf(sound);
-    if (!chunk) return -1;
+    if (waiting_) {
+        if (!sound) return -1;
+        waitingVoices_.push_back({sound, loop, volume, pan, nextVoice_});
+        return nextVoice_++;
+    }
+    Mix_Chunk* chunk = open_ ? chunkOf(sound) : nullptr;
+    return chunk ? startVoice(sound, chunk, loop, volume, pan, nextVoice_++) : -1;
+}
+
+int SdlAudio::startVoice(const std::shared_ptr<Sound>& sound, Mix_Chunk* chunk, bool loop, float volume, float pan, int voice) {
     int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) return -1;
     Mix_Volume(channel, mixVolume(volume));
     float p = std::clamp(pan, -1.0f, 1.0f);
     Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - p))),
                    static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + p))));
-    channelVoice_[channel] = nextVoice_++;
+    channelVoice_[channel] = voice;
     channelSound_[channel] = sound;
-    return channelVoice_[channel];
+    return voice;
 }
 
 void SdlAudio::stopVoice(int voice) {
+    if (waiting_) std::erase_if(waitingVoices_, [voice](const WaitingVoice& v) { return v.voice == voice; });
     if (!open_ || voice <= 0) return;
     for (int channel = 0; channel < kChannels; ++channel) {
         if (channelVoice_[channel] != voice) continue;
@@ -154,29 +186,43 @@ void SdlAudio::stopVoice(int voice) {
     }
 }
 
+// Until the device opens, the music channel's state is kept as the mixer would have it.
 void SdlAudio::playMusic(const std::shared_ptr<Sound>& sound, bool loop) {
-    Mix_Chunk* chunk = chunkOf(sound);
+    if (waiting_) {
+        waitingMusic_.sound = sound;
+        waitingMusic_.loop = loop;
+        waitingMusic_.paused = false;
+        return;
+    }
+    Mix_Chunk* chunk = open_ ? chunkOf(sound) : nullptr;
     if (!chunk) return;
     music_->start(sound, reinterpret_cast<const int16_t*>(chunk->abuf),
                   chunk->alen / (sizeof(int16_t) * outputChannels_), loop);
 }
 
 void SdlAudio::stopMusic() {
+    if (waiting_) waitingMusic_ = {nullptr, false, false, waitingMusic_.volume};
     if (open_) music_->stop();
 }
 
 void SdlAudio::pauseMusic() {
+    if (waiting_ && waitingMusic_.sound) waitingMusic_.paused = true;
     if (open_) music_->pause();
 }
 
 void SdlAudio::resumeMusic() {
+    if (waiting_) waitingMusic_.paused = false;
     if (open_) music_->resume();
 }
 
 void SdlAudio::setMusicVolume(float volume) {
+    if (waiting_) waitingMusic_.volume = volume;
     if (open_) music_->setVolume(volume);
 }
 
-bool SdlAudio::isMusicPlaying() const { return open_ && music_->playing(); }
+bool SdlAudio::isMusicPlaying() const {
+    if (waiting_) return waitingMusic_.sound && !waitingMusic_.paused;
+    return open_ && music_->playing();
+}
 
 }  // namespace eng

@@ -4,6 +4,9 @@
 // plays a decoded sound through the mixer's music hook, on our own MusicMixer, which fades it in and
 // out so that it never clicks. With no usable output the mixer runs on SDL's dummy driver (real decoding, no sound); with
 // no mixer at all sounds still load (the file must be readable) and play nowhere.
+// A page opens its device only after its first frame (making one holds the page's thread up): until
+// then sounds are found but not decoded, and what is asked of the voices and the music is kept and
+// started when the device opens.
 #pragma once
 
 #include <SDL_mixer.h>
@@ -21,8 +24,11 @@ class SdlAudio : public AudioDevice {
 public:
     // `silent`: use the dummy driver from the start (headless). `deferDecoding`: load() only finds
     // the file; it is decoded when first played or by decodeNext(), whichever comes first.
-    explicit SdlAudio(bool silent, bool deferDecoding = false);
+    // `openLater`: the device waits for open().
+    explicit SdlAudio(bool silent, bool deferDecoding = false, bool openLater = false);
     ~SdlAudio() override;
+    // Opens a device made with `openLater` and starts what was asked of it meanwhile; once only.
+    void open();
     // Whether the mixer is open (false: nothing is decoded or played).
     bool mixerOpen() const { return open_; }
 
@@ -40,9 +46,27 @@ public:
 
 private:
     static void mixMusic(void* self, Uint8* stream, int bytes);
+    int startVoice(const std::shared_ptr<Sound>& sound, Mix_Chunk* chunk, bool loop, float volume, float pan, int voice);
+
+    // What was asked before open(): voices to start, and the music channel's last state.
+    struct WaitingVoice {
+        std::shared_ptr<Sound> sound;
+        bool loop;
+        float volume, pan;
+        int voice;
+    };
+    struct WaitingMusic {
+        std::shared_ptr<Sound> sound;  // nullptr: none (or stopped)
+        bool loop = false, paused = false;
+        float volume = 1;
+    };
 
     static constexpr int kChannels = 32;
+    bool silent_;
+    bool waiting_;  // made with openLater, not yet opened
     bool open_ = false;
+    std::vector<WaitingVoice> waitingVoices_;
+    WaitingMusic waitingMusic_;
     bool deferDecoding_;
     std::deque<std::weak_ptr<Sound>> pending_;  // loaded, not yet decoded
     int outputChannels_ = 2;
