@@ -855,19 +855,18 @@ bool GlGraphics::beginLightLayer(Rect area, float scale) {
 
 void GlGraphics::endLightLayer(const std::vector<Rect>& lit) {
     if (!openLayer_) return;
-    const Layer& layer = frame_.layers[openLayer_ - 1];
+    Layer& layer = frame_.layers[openLayer_ - 1];
     const LayerTarget& target = layerTargets_[openLayer_ - 1];
-    Layer& drawn = frame_.layers[openLayer_ - 1];
     openLayer_ = 0;
     if (cpuLayer_.open() && layerDrawn_) {
         // Its light as RGBA rows with the target's cleared border, to go up before the frame is drawn.
         const int w = std::min(layer.width + 1, target.width), h = std::min(layer.height + 1, target.height);
-        drawn.uploadWidth = w, drawn.uploadHeight = h;
-        drawn.texels.assign(static_cast<size_t>(w) * h * 4, 0);
+        layer.uploadWidth = w, layer.uploadHeight = h;
+        layer.texels.assign(static_cast<size_t>(w) * h * 4, 0);
         const std::vector<uint32_t>& light = cpuLayer_.light();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                uint8_t* out = &drawn.texels[(static_cast<size_t>(y) * w + x) * 4];
+                uint8_t* out = &layer.texels[(static_cast<size_t>(y) * w + x) * 4];
                 const uint32_t p = x < layer.width && y < layer.height ? light[size_t(y) * layer.width + x] : 0;
                 out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p), out[3] = 255;
             }

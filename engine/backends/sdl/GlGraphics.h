@@ -5,12 +5,13 @@
 // blending) are drawn with blending off, and whatever lies under an opaque quad over the whole output
 // is not drawn at all; a fill of one colour over all of it becomes the clear colour, and a black one
 // (dimming) darkens the colours drawn before it instead of taking a pass of its own (light added before
-// it is then clamped at the dimmed white where it was added). Axis-aligned quads, and pictures drawn one texel to a pixel as their
-// shapes, are placed on whole output pixels, so a slow drift changes the picture only when it crosses
-// a pixel. A frame identical to the one on screen is neither drawn nor presented again; a frame that
-// differs in a few places is redrawn only there, into a kept copy of the last frame that is then
-// shown whole (or straight into the window, where its back buffer outlives a swap), so a screen with
-// small animations costs little.
+// it is then clamped at the dimmed white where it was added). Axis-aligned quads, and pictures drawn
+// one texel to a pixel as their shapes, are placed on whole output pixels, so a slow drift changes
+// the picture only when it crosses a pixel. A frame identical to the one on screen is neither drawn
+// nor presented again; a frame that differs in a few places is redrawn only there, into a kept copy
+// of the last frame that is then shown whole (or straight into the window, where its back buffer
+// outlives a swap), so a screen with small animations costs little. Where the driver rasterises on
+// the CPU, light layers are drawn by our own span rasteriser and sent up whole.
 #pragma once
 
 #include <SDL.h>
