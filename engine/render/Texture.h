@@ -27,11 +27,12 @@ public:
     const Rect& visibleBounds() const { return visible_; }
     // Every pixel fully opaque: drawn at full opacity, it covers what lies beneath.
     bool opaque() const { return opaque_; }
-    // Where a texture with transparent corners inside its visible bounds (a star, a disc) holds
-    // anything to see: the bounds with their corners cut along the diagonals, a convex polygon around
-    // every inked pixel and the pixels its filtering reaches, as a fan of triangles. Points in texture
-    // pixels, top-left origin; empty when no corner is cut. Whether it is worth its extra triangles
-    // depends on the size it is drawn at.
+    // Where a texture with transparent parts inside its visible bounds holds anything to see, as
+    // triangles around every inked pixel and the pixels its filtering reaches, within the bounds: the
+    // bounds with their corners cut along the diagonals (a star, a disc), or, where it costs less, a
+    // fan of wedges around the middle (rays, a halo with spikes). Points in texture pixels, top-left
+    // origin; empty when nothing is cut. Whether it is worth its extra triangles depends on the size
+    // it is drawn at.
     struct Shape {
         std::vector<Vec2> points;
         std::vector<int> triangles;  // three points each
@@ -59,7 +60,12 @@ private:
     struct Diagonals {
         float sumLow = 1e30f, sumHigh = -1e30f, diffLow = 1e30f, diffHigh = -1e30f;
     };
-    void measureShape(const Diagonals& inked, int reach);
+    // Which cells of a few pixels square hold ink, row by row.
+    struct InkedCells {
+        int columns = 0, rows = 0;
+        std::vector<uint8_t> inked;
+    };
+    void measureShape(const Diagonals& inked, const InkedCells& cells, int reach);
 };
 
 }  // namespace eng

@@ -234,9 +234,15 @@ void drawMoment(eng::GraphicsDevice& device, const eng::Texture* background, con
     device.setClip(std::nullopt);
 }
 
-TEST_F(GlDevice, FramesRedrawnWhereTheyChangedShowWhatAWholeFrameShows) {
+// Light layers drawn by OpenGL, by the span rasteriser, and by OpenGL over the rasteriser's upload
+// (a texture made before the device kept texels for the rasteriser).
+class GlFrames : public GlDevice, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GlFrames, FramesRedrawnWhereTheyChangedShowWhatAWholeFrameShows) {
+    gl->drawLayersOnCpu(GetParam() == 1);
     auto background = gl->createTexture(gradient(64, false));
     auto picture = gl->createTexture(gradient(16, false));
+    if (GetParam() == 2) gl->drawLayersOnCpu(true);
     // What the window holds after `m` is presented: with `before` on screen (redrawn where they
     // differ), or drawn whole.
     auto shown = [&](const Moment* before, const Moment& m) {
@@ -269,6 +275,10 @@ TEST_F(GlDevice, FramesRedrawnWhereTheyChangedShowWhatAWholeFrameShows) {
         EXPECT_EQ(shown(&moments[i - 1], moments[i]), whole) << "moment " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layers, GlFrames, ::testing::Values(0, 1, 2), [](const auto& info) {
+    return std::string(info.param == 0 ? "OpenGL" : info.param == 1 ? "SpanRasteriser" : "OpenGLOverUpload");
+});
 
 // A fill of one colour over the whole frame: opaque, it becomes the clear colour; black and
 // translucent (dimming), it darkens the colours drawn before it instead of the frame, light added
@@ -636,18 +646,24 @@ TEST_F(GlDevice, FireThroughALightLayerMatchesTheDirectDrawing) {
             fire.fire->setTexture(std::shared_ptr<eng::Texture>());
             return frame;
         };
-        size_t layeredCalls = 0, directCalls = 0;
-        Image withLayer, straight;
-        {
-            eng::GlGraphics layered(big, kWidth, kHeight, false);
-            withLayer = draw(layered, layeredCalls);
-        }
+        size_t directCalls = 0;
+        Image straight;
         {
             DirectGl direct(big, kWidth, kHeight, false);
             straight = draw(direct, directCalls);
         }
-        EXPECT_GT(layeredCalls, directCalls) << "the fire went through the layer and was added back";
-        expectClose(withLayer, straight);
+        // The layer drawn by OpenGL into its target, and by the span rasteriser and sent up.
+        for (bool onCpu : {false, true}) {
+            SCOPED_TRACE(onCpu ? "layer drawn on the CPU" : "layer drawn by OpenGL");
+            size_t layeredCalls = 0;
+            eng::GlGraphics layered(big, kWidth, kHeight, false);
+            layered.drawLayersOnCpu(onCpu);
+            const Image withLayer = draw(layered, layeredCalls);
+            if (onCpu) EXPECT_EQ(layeredCalls, 1u) << "only the layer's adding is drawn by OpenGL";
+            else EXPECT_GT(layeredCalls, directCalls) << "the fire went through the layer and was added back";
+            EXPECT_NE(withLayer.pixels, straight.pixels) << "the light was resampled through the layer";
+            expectClose(withLayer, straight);
+        }
     }
     SDL_DestroyWindow(big);
 }

@@ -83,10 +83,11 @@ public:
 
 // Light at a third of the resolution is the direct drawing resampled: it differs where the light
 // changes within a few frame pixels (the rays' edges), and by rounding where many particles add up.
-// Measured: at most 10 levels in a channel on either device, 0.20 (software) and 0.12 (OpenGL) on
-// average; at half the resolution 9 and 7, 0.18 and 0.11. The bounds, every
-// pixel within 12 levels and under a quarter of a level on average, fail a layer added two pixels
-// off (22 levels, 0.38) or cut short at its tiles (56 levels).
+// Measured: at most 10 levels in a channel on either device, 0.13 (software) and 0.12 (OpenGL) on
+// average; on OpenGL with the layer drawn by the span rasteriser, 12 levels and 0.21 (two
+// rasterisers' rounding). The bounds, every pixel within 12 levels and under a quarter of a level
+// on average, fail a layer added two pixels off (22 levels, 0.38) or cut short at its tiles (56
+// levels).
 inline constexpr int kLargest = 12;
 inline constexpr double kMean = 0.25;
 

@@ -211,6 +211,20 @@ Image plusImage() {
     return image;
 }
 
+// Rays from the middle of a kRays x kRays texture, as a glow behind a prize: `count` narrow wedges
+// out to near its edge, and around the middle a halo of radius `halo` (0: none).
+constexpr int kRays = 256;
+Image raysImage(int count, float halo) {
+    Image image = blockImage(kRays, kRays, 0, 0, 0, 0);
+    for (int y = 0; y < kRays; ++y)
+        for (int x = 0; x < kRays; ++x) {
+            const float dx = x + 0.5f - kRays / 2, dy = y + 0.5f - kRays / 2, r = std::hypot(dx, dy);
+            const float spoke = std::fmod(std::atan2(dy, dx) / 6.2832f * count + count + 0.25f, 1.0f);
+            if ((r < kRays / 2 - 2 && spoke < 0.3f) || r < halo) image.pixels[(size_t(y) * kRays + x) * 4 + 3] = 200;
+        }
+    return image;
+}
+
 // Whether `p` lies in the triangle (either winding), edges included.
 bool inside(Vec2 a, Vec2 b, Vec2 c, Vec2 p) {
     const auto cross = [](Vec2 o, Vec2 u, Vec2 v) { return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x); };
@@ -270,6 +284,15 @@ TEST(TextureShape, CornersAreCutAroundEveryInkedPixelAndWhatItsFilteringReaches)
         ASSERT_GE(texture.shape().triangles.size(), 3 * 3u) << "corners cut";
         EXPECT_LT(texture.shape().area, 0.85f * 48 * 48);
         expectCovers(texture, plus, reach);
+    }
+    // Rays, with and without a halo: a fan of wedges, well inside the octagon around them (which
+    // keeps over four fifths of the box).
+    for (float halo : {0.0f, kRays / 4.0f}) {
+        SCOPED_TRACE(testing::Message() << "halo " << halo);
+        const Image rays = raysImage(12, halo);
+        ShapedTexture texture(rays, 1);
+        EXPECT_LT(texture.shape().area, 0.62f * kRays * kRays) << texture.shape().triangles.size() / 3 << " triangles";
+        expectCovers(texture, rays, 1);
     }
     // Nothing to cut: ink reaching a box's corners, or a fully opaque texture.
     EXPECT_TRUE(ShapedTexture(blockImage(20, 10, 5, 2, 9, 4), 1).shape().points.empty());

@@ -5,6 +5,7 @@
 
 #include "engine/backends/sdl/ImageDecode.h"
 #include "engine/backends/sdl/LightLayer.h"
+#include "engine/backends/sdl/SoftwareGraphics.h"
 #include "engine/base/Log.h"
 
 #define SDL_USE_BUILTIN_OPENGL_DEFINITIONS 1
@@ -71,6 +72,7 @@ namespace eng {
     X(PFNGLSCISSORPROC, Scissor)                                 \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                       \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                           \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                     \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                             \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                             \
@@ -103,11 +105,15 @@ struct GlGraphics::Shared {
     std::vector<GLuint> released;
     std::vector<std::weak_ptr<Texture>> waiting;  // pictures read for their size only, so far
     std::vector<std::weak_ptr<Texture>> early;    // textures made before the context, still unnamed
+    bool cpuCopies = false;                       // small textures keep their texels for light layers
 };
 
 namespace {
 
 constexpr GLuint kPosition = 0, kColor = 1, kUv = 2;
+// Textures up to this many pixels keep a copy of their texels where light layers are drawn by our
+// own span rasteriser: particles, sparkles. Larger ones are drawn into a layer by OpenGL.
+constexpr int kCpuCopyPixels = 128 * 128;
 
 const char* const kVertexShader = R"(#version 100
 attribute vec2 position;
@@ -262,6 +268,8 @@ public:
             markOpaque();
         else
             measureAlpha(pixels.data + 3, 4, pixels.pitch, halved() ? 3 : 1);  // a halved texel spans two
+        if (shared_->cpuCopies && pixels.channels == 4 && width() * height() <= kCpuCopyPixels)
+            cpu_ = std::make_unique<SoftwareTexture>(pixels.data, pixels.pitch, width(), height(), name());
         gl.BindTexture(GL_TEXTURE_2D, id_);
         if (!halved()) return uploadPixels(gl, pixels);
         int hw = 0, hh = 0;
@@ -301,6 +309,8 @@ public:
         if (opaque) markOpaque();
     }
     const std::string& waitingPath() const { return waitingPath_; }
+    // Its texels for our own span rasteriser, if it keeps them.
+    const SoftwareTexture* cpu() const { return cpu_.get(); }
     GLuint id() const { return id_; }
     uint64_t serial() const { return serial_; }
     // Texels of the picture on the device (fewer than its pixels when halved).
@@ -332,6 +342,7 @@ private:
     std::vector<uint8_t> kept_;
     Pixels keptPixels_{};
     bool keptClear_ = false;
+    std::unique_ptr<SoftwareTexture> cpu_;
 };
 
 // Compiled without waiting for the driver: whether it compiled is asked only when its program does
@@ -389,6 +400,10 @@ bool GlGraphics::makeContext() {
 #else
     minBlend_ = SDL_GL_ExtensionSupported("GL_EXT_blend_minmax");
 #endif
+    // A driver that rasterises on the CPU fills a small layer of light at several times the cost of
+    // our own span rasteriser, and switching to the layer's target costs it a flush of its own.
+    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (rendererName_.find(cpu) != std::string::npos) drawLayersOnCpu(true);
     if (!createPipeline()) return false;
     const uint8_t white[4] = {255, 255, 255, 255};
     white_ = uploadTexture(*gl_, 1, 1, white);
@@ -779,8 +794,19 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
                  0,
                  0};
     layerDrawn_ = layerDrawn_ || openLayer_;
+    if (openLayer_ && cpuLayer_.open() && (!glTexture || glTexture->cpu())) {
+        // Drawn into the layer here; recorded all the same, to tell a changed layer from the last.
+        const TexelSource source = glTexture ? glTexture->cpu()->source() : TexelSource{};
+        cpuLayer_.draw(glTexture ? &source : nullptr, vertices, vertexCount, indices, indexCount, cpuCounts_);
+        next.onCpu = true;
+    }
     const Size texels = glTexture ? Size(float(glTexture->texelsWide()), float(glTexture->texelsHigh())) : Size();
     record(next, texels, vertices, vertexCount, indices, indexCount);
+}
+
+void GlGraphics::drawLayersOnCpu(bool on) {
+    cpuLayers_ = on;
+    shared_->cpuCopies = on;
 }
 
 bool GlGraphics::ensureLayerTarget(size_t layer, int width, int height) {
@@ -817,20 +843,35 @@ bool GlGraphics::beginLightLayer(Rect area, float scale) {
     if (!gl_ || openLayer_) return false;
     const std::optional<LayerBox> box = layerBox(area, scale, frame_.width, frame_.height);
     if (!box) return false;
-    const Layer layer{box->x, box->y, scale, box->width, box->height};
+    const Layer layer{box->x, box->y, scale, box->width, box->height, {}, 0, 0};
     // Room for a cleared border, so that filtering at the layer's edge adds nothing.
     if (!ensureLayerTarget(frame_.layers.size() + 1, layer.width + 1, layer.height + 1)) return false;
     frame_.layers.push_back(layer);
     openLayer_ = frame_.layers.size();
     layerDrawn_ = false;
+    if (cpuLayers_) cpuLayer_.begin(area, scale, frame_.width, frame_.height);
     return true;
 }
 
 void GlGraphics::endLightLayer(const std::vector<Rect>& lit) {
     if (!openLayer_) return;
-    const Layer& layer = frame_.layers[openLayer_ - 1];
+    Layer& layer = frame_.layers[openLayer_ - 1];
     const LayerTarget& target = layerTargets_[openLayer_ - 1];
     openLayer_ = 0;
+    if (cpuLayer_.open() && layerDrawn_) {
+        // Its light as RGBA rows with the target's cleared border, to go up before the frame is drawn.
+        const int w = std::min(layer.width + 1, target.width), h = std::min(layer.height + 1, target.height);
+        layer.uploadWidth = w, layer.uploadHeight = h;
+        layer.texels.assign(static_cast<size_t>(w) * h * 4, 0);
+        const std::vector<uint32_t>& light = cpuLayer_.light();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* out = &layer.texels[(static_cast<size_t>(y) * w + x) * 4];
+                const uint32_t p = x < layer.width && y < layer.height ? light[size_t(y) * layer.width + x] : 0;
+                out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p), out[3] = 255;
+            }
+    }
+    cpuLayer_.close();
     if (!layerDrawn_) return;
     // The layer added to the frame where it holds light: its light is colour over an opaque black.
     layerVertices_.clear();
@@ -1043,13 +1084,27 @@ void GlGraphics::drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& reg
     lastDrawCalls_ = 0;
     // The light layers first, each into its target and whole, then the frame where it is drawn.
     if (!f.layers.empty()) {
+        outerFramebuffer_ = framebuffer;
+        bool entered = false;
         for (size_t layer = 1; layer <= f.layers.size(); ++layer) {
-            enterLayer(layer);
+            const Layer& l = f.layers[layer - 1];
+            if (!l.texels.empty()) {
+                // Drawn by the span rasteriser: its light goes up into the target, and only what OpenGL
+                // must still draw there is drawn into it.
+                gl.BindTexture(GL_TEXTURE_2D, layerTargets_[layer - 1].texture);
+                gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, l.uploadWidth, l.uploadHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 l.texels.data());
+            }
+            const auto drawnHere = [&](const Command& c) { return c.layer == layer && !c.onCpu; };
+            if (!l.texels.empty() && std::none_of(f.commands.begin(), f.commands.end(), drawnHere)) continue;
+            enterLayer(layer, l.texels.empty());
+            entered = true;
             std::optional<Command> last;
             for (const Command& c : f.commands)
-                if (c.layer == layer) drawCommand(c, last);
+                if (drawnHere(c)) drawCommand(c, last);
         }
-        enterLayer(0);
+        if (entered) enterLayer(0);
     }
     gl.ClearColor(f.clear.r / 255.0f, f.clear.g / 255.0f, f.clear.b / 255.0f, f.clear.a / 255.0f);
     if (regions.empty()) {
@@ -1134,11 +1189,10 @@ void GlGraphics::drawCommand(const Command& c, std::optional<Command>& last) {
     last = c;
 }
 
-void GlGraphics::enterLayer(size_t layer) {
+void GlGraphics::enterLayer(size_t layer, bool clear) {
     const GlApi& gl = *gl_;
     const Frame& f = frame_;
     // Back to the target the frame was being drawn into, whichever that is.
-    if (layer == 1) gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &outerFramebuffer_);
     gl.BindFramebuffer(GL_FRAMEBUFFER, layer ? layerTargets_[layer - 1].framebuffer : GLuint(outerFramebuffer_));
     std::array<float, 4> frame = {2.0f / f.width, -2.0f / f.height, -1.0f, 1.0f};
     if (layer) {
@@ -1150,7 +1204,7 @@ void GlGraphics::enterLayer(size_t layer) {
         gl.Enable(GL_SCISSOR_TEST);
         gl.Scissor(0, 0, w, h);
         gl.ClearColor(0, 0, 0, 1);
-        gl.Clear(GL_COLOR_BUFFER_BIT);
+        if (clear) gl.Clear(GL_COLOR_BUFFER_BIT);
         frame[0] = 2 * l.scale / l.width, frame[1] = 2 * l.scale / l.height;
         frame[2] = -1 - frame[0] * l.x, frame[3] = -1 - frame[1] * l.y;
     } else {

@@ -5,12 +5,13 @@
 // blending) are drawn with blending off, and whatever lies under an opaque quad over the whole output
 // is not drawn at all; a fill of one colour over all of it becomes the clear colour, and a black one
 // (dimming) darkens the colours drawn before it instead of taking a pass of its own (light added before
-// it is then clamped at the dimmed white where it was added). Axis-aligned quads, and pictures drawn one texel to a pixel as their
-// shapes, are placed on whole output pixels, so a slow drift changes the picture only when it crosses
-// a pixel. A frame identical to the one on screen is neither drawn nor presented again; a frame that
-// differs in a few places is redrawn only there, into a kept copy of the last frame that is then
-// shown whole (or straight into the window, where its back buffer outlives a swap), so a screen with
-// small animations costs little.
+// it is then clamped at the dimmed white where it was added). Axis-aligned quads, and pictures drawn
+// one texel to a pixel as their shapes, are placed on whole output pixels, so a slow drift changes
+// the picture only when it crosses a pixel. A frame identical to the one on screen is neither drawn
+// nor presented again; a frame that differs in a few places is redrawn only there, into a kept copy
+// of the last frame that is then shown whole (or straight into the window, where its back buffer
+// outlives a swap), so a screen with small animations costs little. Where the driver rasterises on
+// the CPU, light layers are drawn by our own span rasteriser and sent up whole.
 #pragma once
 
 #include <SDL.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/backends/sdl/FrameGraphics.h"
+#include "engine/backends/sdl/LightLayer.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -67,6 +69,10 @@ public:
     void finish() override;
     void invalidate() override { shownValid_ = false; }
     bool lastPresentShown() const override { return lastShown_; }
+    // Light layers drawn by our own span rasteriser and sent up whole, rather than by OpenGL into their
+    // targets: on by itself for drivers that rasterise on the CPU. Textures made from now on keep
+    // what the rasteriser needs.
+    void drawLayersOnCpu(bool on);
 
     // Draw calls of the last frame drawn (benchmarks), and frames presented so far.
     size_t drawCalls() const { return lastDrawCalls_; }
@@ -87,13 +93,15 @@ private:
         size_t firstIndex, indexCount;
         bool nearest = false;  // texels fall one to a pixel, on pixel centres: nearest sampling shows the same
         bool clamped = false;  // added light under dimming: the frame is kept at most its vertex colour
+        bool onCpu = false;    // drawn into its light layer by the span rasteriser, not by OpenGL
         static bool sameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
             return a.has_value() == b.has_value() &&
                    (!a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h));
         }
         bool sameState(const Command& o) const {
             return serial == o.serial && blend == o.blend && opaque == o.opaque && plain == o.plain &&
-                   nearest == o.nearest && clamped == o.clamped && layer == o.layer && sameClip(clip, o.clip);
+                   nearest == o.nearest && clamped == o.clamped && layer == o.layer && onCpu == o.onCpu &&
+                   sameClip(clip, o.clip);
         }
         bool operator==(const Command& o) const {
             return sameState(o) && vertexBase == o.vertexBase && firstIndex == o.firstIndex &&
@@ -101,10 +109,12 @@ private:
         }
     };
     // A light layer: output pixels from (x, y) on, drawn at `scale` into width x height pixels of the
-    // layer target.
+    // layer target; drawn on the CPU, its light as RGBA rows of uploadWidth x uploadHeight.
     struct Layer {
         float x, y, scale;
         int width, height;
+        std::vector<uint8_t> texels;
+        int uploadWidth = 0, uploadHeight = 0;
         bool operator==(const Layer&) const = default;
     };
     // One draw call as recorded: what it looks like, where it lies, and its vertices and indices, so
@@ -162,7 +172,8 @@ private:
     void drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& regions);
     void drawCommands(const SDL_Rect* region);
     bool ensureLayerTarget(size_t layer, int width, int height);
-    void enterLayer(size_t layer);
+    // Draws into the layer's target from now on (0: the frame), cleared first if `clear`.
+    void enterLayer(size_t layer, bool clear = true);
     void drawCommand(const Command& c, std::optional<Command>& last);
     // Every program's mapping of output pixels to clip space (x and y scale, then offset).
     void project(const std::array<float, 4>& frame);
@@ -194,6 +205,9 @@ private:
     std::vector<int> layerIndices_;
     size_t openLayer_ = 0;  // the layer draws go to now (0: the frame)
     bool layerDrawn_ = false;
+    bool cpuLayers_ = false;
+    LightLayer cpuLayer_;  // the open layer, when drawn on the CPU
+    FillCounts cpuCounts_;
     // The offscreen targets of the light layers, the nth layer of a frame in the nth; they are drawn
     // before the frame, so that the frame's drawing is not broken off for them.
     struct LayerTarget {
@@ -202,7 +216,7 @@ private:
         int width = 0, height = 0;
     };
     std::vector<LayerTarget> layerTargets_;
-    int outerFramebuffer_ = 0;  // what the layers return to
+    unsigned outerFramebuffer_ = 0;  // what the layers return to
     size_t lastDrawCalls_ = 0;
     uint64_t presents_ = 0;
     // The frame on screen, as recorded.

@@ -22,6 +22,10 @@ public:
               FillCounts& counts);
     // Adds the `lit` parts of the layer to `frame` within `clip` and closes it.
     void end(const PixelBuffer& frame, PixelBox clip, const std::vector<Rect>& lit, FillCounts& counts);
+    // Its light so far, width x height premultiplied pixels (rows top first), for a device that adds
+    // it itself; and closing it without adding it.
+    const std::vector<uint32_t>& light() const { return pixels_; }
+    void close() { open_ = false; }
 
 private:
     PixelBuffer buffer() {

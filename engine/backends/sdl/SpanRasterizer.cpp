@@ -96,8 +96,9 @@ inline Lanes tintLanes(const Tint& tint) {
                  static_cast<uint16_t>(tint.a)};
 }
 
-// Linear mix of two pixels, f in 0..256.
-inline Lanes lerp(Lanes a, Lanes b, uint16_t f) { return (a * static_cast<uint16_t>(256 - f) + b * f) >> 8; }
+// Linear mix of two pixels, f in 0..256, rounded (as the OpenGL devices filter: truncating would
+// darken light that many draws add up).
+inline Lanes lerp(Lanes a, Lanes b, uint16_t f) { return (a * static_cast<uint16_t>(256 - f) + b * f + 128) >> 8; }
 
 // The bilinear sample at fixed-point texel coordinates (16 fraction bits, texel centres at whole
 // numbers), clamped to the texture's edge, tinted.
@@ -141,12 +142,12 @@ inline Lanes sampleInside(const TexelSource& tex, int64_t s, int64_t t) {
     std::memcpy(&top, r0, 8);
     std::memcpy(&bottom, r0 + tex.width, 8);
     const PairLanes mixed = (__builtin_convertvector(top, PairLanes) * static_cast<uint16_t>(256 - fy) +
-                             __builtin_convertvector(bottom, PairLanes) * fy) >>
+                             __builtin_convertvector(bottom, PairLanes) * fy + 128) >>
                             8;
     const uint16_t g = static_cast<uint16_t>(256 - fx);
     const PairLanes weighted = mixed * PairLanes{g, g, g, g, fx, fx, fx, fx};
     return (__builtin_shufflevector(weighted, weighted, 0, 1, 2, 3) +
-            __builtin_shufflevector(weighted, weighted, 4, 5, 6, 7)) >>
+            __builtin_shufflevector(weighted, weighted, 4, 5, 6, 7) + 128) >>
            8;
 }
 
@@ -202,12 +203,12 @@ inline PairLanes sampleInsidePair(const TexelSource& tex, int64_t s, int64_t t, 
     const PairLanes topA = loadPair(a), topB = loadPair(b), bottomA = loadPair(a + tex.width),
                     bottomB = loadPair(b + tex.width);
     const PairLanes left = (__builtin_shufflevector(topA, topB, 0, 1, 2, 3, 8, 9, 10, 11) * (256 - fy) +
-                            __builtin_shufflevector(bottomA, bottomB, 0, 1, 2, 3, 8, 9, 10, 11) * fy) >>
+                            __builtin_shufflevector(bottomA, bottomB, 0, 1, 2, 3, 8, 9, 10, 11) * fy + 128) >>
                            8;
     const PairLanes right = (__builtin_shufflevector(topA, topB, 4, 5, 6, 7, 12, 13, 14, 15) * (256 - fy) +
-                             __builtin_shufflevector(bottomA, bottomB, 4, 5, 6, 7, 12, 13, 14, 15) * fy) >>
+                             __builtin_shufflevector(bottomA, bottomB, 4, 5, 6, 7, 12, 13, 14, 15) * fy + 128) >>
                             8;
-    return (left * (256 - fx) + right * fx) >> 8;
+    return (left * (256 - fx) + right * fx + 128) >> 8;
 }
 
 // The low 16 bits of a pixel pair's coordinates, lanes 0-3 the first pixel's, 4-7 the second's: their
@@ -295,7 +296,7 @@ void scaledRow(uint32_t* dst, int n, int64_t s, int64_t ds, const Lanes* texels,
         const PairLanes left = __builtin_shufflevector(texels[c0], texels[c1], 0, 1, 2, 3, 4, 5, 6, 7);
         const PairLanes right = __builtin_shufflevector(texels[c0 + 1], texels[c1 + 1], 0, 1, 2, 3, 4, 5, 6, 7);
         combinePair<Additive>(dst + i, (left * PairLanes{g0, g0, g0, g0, g1, g1, g1, g1} +
-                                        right * PairLanes{f0, f0, f0, f0, f1, f1, f1, f1}) >>
+                                        right * PairLanes{f0, f0, f0, f0, f1, f1, f1, f1} + 128) >>
                                            8);
     }
     if (i < n) {
