@@ -797,7 +797,8 @@ void GlGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, in
     if (openLayer_ && cpuLayer_.open() && (!glTexture || glTexture->cpu())) {
         // Drawn into the layer here; recorded all the same, to tell a changed layer from the last.
         const TexelSource source = glTexture ? glTexture->cpu()->source() : TexelSource{};
-        cpuLayer_.draw(glTexture ? &source : nullptr, vertices, vertexCount, indices, indexCount, cpuCounts_);
+        FillCounts unread;  // the software device's fill counts; this device has its own measures
+        cpuLayer_.draw(glTexture ? &source : nullptr, vertices, vertexCount, indices, indexCount, unread);
         next.onCpu = true;
     }
     const Size texels = glTexture ? Size(float(glTexture->texelsWide()), float(glTexture->texelsHigh())) : Size();

@@ -207,7 +207,6 @@ private:
     bool layerDrawn_ = false;
     bool cpuLayers_ = false;
     LightLayer cpuLayer_;  // the open layer, when drawn on the CPU
-    FillCounts cpuCounts_;
     // The offscreen targets of the light layers, the nth layer of a frame in the nth; they are drawn
     // before the frame, so that the frame's drawing is not broken off for them.
     struct LayerTarget {
