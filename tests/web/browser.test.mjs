@@ -184,10 +184,10 @@ test("a first visit fetches each file once, compressed, the offline copy include
   await context.close();
 });
 
-// A copy of the built site rebuilt with one changed file, as a new release would be.
+// A copy of the built site, then rebuilt with one changed file.
 test("an update fetches only the changed file and takes over at the next start", async () => {
   const dir = mkdtempSync(join(tmpdir(), "brasslo-update-"));
-  const site = join(dir, "site"), shell = join(dir, "shell");
+  const site = join(dir, "site");
   try {
     cpSync(h.SITE, site, {recursive: true});
     const own = await h.startServer(0, site);
@@ -195,12 +195,8 @@ test("an update fetches only the changed file and takes over at the next start",
     const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
     await h.waitOffline(page);
 
-    cpSync(new URL("../../web/shell", import.meta.url).pathname, shell, {recursive: true});
-    writeFileSync(join(shell, "page.js"), readFileSync(join(shell, "page.js"), "utf8") + "\nwindow.brassloUpdated = true;\n");
-    const game = ["brasslo.js", "brasslo.wasm", "brasslo.data", "brasslo.data.js"].map((n) => join(h.SITE, n));
-    execFileSync("python3", [new URL("../../web/make_site.py", import.meta.url).pathname, "--shell", shell,
-                             "--hero", new URL("../../assets/_common/hero.svg", import.meta.url).pathname, "--out", site, ...game]);
-    execFileSync(process.execPath, [new URL("../../web/precompress.mjs", import.meta.url).pathname, site]);
+    h.remakeSite(site, (shell) => writeFileSync(join(shell, "page.js"),
+                                                readFileSync(join(shell, "page.js"), "utf8") + "\nwindow.brassloUpdated = true;\n"));
     own.log.length = 0;
 
     // This visit plays the old build while the new worker fetches what changed and waits.
@@ -258,7 +254,7 @@ test("the loading picture paints before any code arrives, and the first frame re
   await page.setViewport({width: 390, height: 844, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
   await page.goto(base + "?lang=en", {waitUntil: "domcontentloaded"});
   await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint").length > 0, {timeout: 10000});
-  const box = await page.$eval("#loading svg", (e) => e.getBoundingClientRect().toJSON());
+  const box = await page.$eval("#loading img", (e) => e.getBoundingClientRect().toJSON());
   assert.ok(box.width > 100 && box.height > 100, "the hero's head is drawn: " + JSON.stringify(box));
   release();
   await h.waitFirstFrame(page);
