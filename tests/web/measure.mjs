@@ -263,7 +263,7 @@ async function updateCost(link, port, site) {
     const page = await phonePage(browser, `http://127.0.0.1:${port}/?lang=en&device=phone`);
     await frameOf(page);
     await h.waitOffline(page);
-    const files = JSON.parse(/loadPackage\((\{.*\})\)/s.exec(readFileSync(join(site, "brasslo.data.js"), "utf8"))[1]).files;
+    const files = JSON.parse(/loadPackage\((\{"files".*?"package_uuid": "[^"]*"\})\)/s.exec(readFileSync(join(site, "brasslo.data.js"), "utf8"))[1]).files;
     const picture = files.find((f) => f.filename.endsWith(".png"));
     const data = readFileSync(join(site, "brasslo.data"));
     const at = Math.floor((picture.start + picture.end) / 2);
