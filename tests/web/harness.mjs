@@ -32,13 +32,14 @@ export async function launch(options = {}) {
   return puppeteer.launch({executablePath: chromiumPath(), headless: true, args, ...options});
 }
 
-// A page at 540 x 960 CSS pixels and pixel ratio 2, so ?device=phone fills the canvas exactly.
-export async function openGame(browser, url, {width = 540, height = 960, scale = 2} = {}) {
+// A page at 540 x 960 CSS pixels and pixel ratio 2, so ?device=phone fills the canvas exactly; a
+// phone's (touch) unless `mobile` is false.
+export async function openGame(browser, url, {width = 540, height = 960, scale = 2, mobile = true} = {}) {
   const page = await browser.newPage();
   page.consoleLines = [];
   page.on("console", (m) => page.consoleLines.push(m.text()));
   page.on("pageerror", (e) => page.consoleLines.push("pageerror: " + e.message));
-  await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: true, isMobile: true});
+  await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: mobile, isMobile: mobile});
   await page.goto(url);
   await waitFirstFrame(page);
   page.cdp = await page.target().createCDPSession();
@@ -137,4 +138,24 @@ export async function drag(page, from, to, steps = 20) {
     await touch(page, "touchMove", [[0, [from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps]]]);
   }
   await touch(page, "touchEnd", []);
+}
+
+// A PNG's pixels ({w, h, px: RGBA}), decoded by the browser.
+export async function pngPixels(browser, png) {
+  const page = await browser.newPage();
+  try {
+    const result = await page.evaluate(async (data) => {
+      const image = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const g = canvas.getContext("2d");
+      g.drawImage(image, 0, 0);
+      const px = g.getImageData(0, 0, image.width, image.height).data;
+      let text = "";
+      for (let i = 0; i < px.length; i += 0x8000) text += String.fromCharCode.apply(null, px.subarray(i, i + 0x8000));
+      return {w: image.width, h: image.height, px: btoa(text)};
+    }, png.toString("base64"));
+    return {...result, px: new Uint8Array(Buffer.from(result.px, "base64"))};
+  } finally {
+    await page.close();
+  }
 }
