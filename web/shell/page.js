@@ -1,5 +1,5 @@
-// The page around the game: checks for WebGL, gives the game its settings folder in the browser's
-// storage, unlocks sound on the first touch or click, turns the host calls into logged events,
+// The page around the game: checks for WebGL, mounts the game's settings folder (storage.js),
+// unlocks sound on the first touch or click, turns the host calls into logged events,
 // installs the offline copy and exposes window.brasslo for tests.
 "use strict";
 
@@ -58,84 +58,13 @@
     return false;
   }
 
-  // Settings live in /data, a folder backed by IndexedDB. Copying it there is asynchronous, so a
-  // reload right after a flush could miss the copy: each flush therefore also leaves the folder's
-  // files in a journal in localStorage, which is written at once and dropped when IndexedDB has
-  // them. A start finds a journal only when the last copy did not finish, and puts it back.
-  const JOURNAL = "brasslo-settings-journal";
-  let storage = "0";
-  let storageWarned = false;
-  let syncing = false, syncAgain = false;
-  const synced = [];  // resolvers waiting for every copy so far to finish
-  function storageProblem(why) {
-    if (storageWarned) return;
-    storageWarned = true;
-    console.warn("brasslo: the browser's storage cannot be used (" + why + "); settings stay in memory for this visit");
-  }
-  function writeJournal() {
-    try {
-      const files = {};
-      for (const name of FS.readdir("/data")) {
-        if (FS.isFile(FS.stat("/data/" + name).mode)) files[name] = FS.readFile("/data/" + name, {encoding: "utf8"});
-      }
-      localStorage.setItem(JOURNAL, JSON.stringify(files));
-    } catch (e) {}  // no localStorage: IndexedDB alone
-  }
-  function restoreJournal() {
-    let files = null;
-    try {
-      files = JSON.parse(localStorage.getItem(JOURNAL) || "null");
-    } catch (e) {}
-    if (!files || typeof files !== "object") return false;
-    for (const [name, text] of Object.entries(files)) {
-      if (typeof text === "string" && /^[\w.-]+$/.test(name)) FS.writeFile("/data/" + name, text);
-    }
-    return true;
-  }
-  function syncSettings() {
-    if (storage !== "1") return;
-    writeJournal();
-    if (syncing) {
-      syncAgain = true;
-      return;
-    }
-    syncing = true;
-    FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) storageProblem(err.message || String(err));
-      if (syncAgain) {
-        syncAgain = false;
-        syncSettings();
-        return;
-      }
-      if (!err) {
-        try {
-          localStorage.removeItem(JOURNAL);
-        } catch (e) {}
-      }
-      synced.splice(0).forEach((resolve) => resolve());
-    });
-  }
-
+  // The settings folder (storage.js), mounted before the game starts; the game is told whether it is
+  // kept in the browser's storage.
+  const storage = window.brassloStorage;
   function mountSettings() {
-    try {
-      if (typeof indexedDB === "undefined") throw new Error("no IndexedDB");
-      FS.mkdir("/data");
-      FS.mount(IDBFS, {}, "/data");
-    } catch (e) {
-      storageProblem(e.message || String(e));
-      Module.arguments.push(storage);
-      return;
-    }
     addRunDependency("settings");
-    FS.syncfs(true, (err) => {
-      if (err) {
-        storageProblem(err.message || String(err));
-      } else {
-        storage = "1";
-        if (restoreJournal()) syncSettings();
-      }
-      Module.arguments.push(storage);
+    storage.mount((usable) => {
+      Module.arguments.push(usable ? "1" : "0");
       removeRunDependency("settings");
     });
   }
@@ -156,7 +85,7 @@
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    syncSettings: syncSettings,
+    syncSettings: storage.sync,
     onFirstFrame: () => {
       firstFrame = performance.now();
       document.dispatchEvent(new CustomEvent("brasslo-first-frame"));
@@ -221,10 +150,10 @@
     }),
     hold: (on) => Module._brasslo_hold(on ? 1 : 0),
     // Resolves once every settings flush so far is in IndexedDB.
-    settingsSaved: () => new Promise((resolve) => (syncing ? synced.push(resolve) : resolve())),
+    settingsSaved: storage.saved,
     firstFrame: () => firstFrame,
     audioState: () => (audioContext() ? audioContext().state : "none"),
-    storage: () => storage === "1",
+    storage: storage.usable,
   };
 
   if ("serviceWorker" in navigator) {
