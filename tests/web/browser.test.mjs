@@ -31,40 +31,8 @@ async function game(query, options) {
   return {context, page};
 }
 
-const SKIP = [880, 303];
-const START = [540, 960];
-
-async function toTitle(page) {
-  await h.tap(page, SKIP);
-  return h.waitFor(page, (t) => h.runningClass(t) === "Splash" && t.transition === null, "the title");
-}
-
-// From the title: start, open the door, close the first stage's tutorial.
-async function toFirstStage(page) {
-  await toTitle(page);
-  await h.tap(page, START);
-  await h.waitFor(page, (t) => h.runningClass(t) === "firstPuzzle" && t.transition === null, "stage one");
-  await h.tap(page, START);  // the door
-  await h.sleep(1500);
-  await h.tap(page, START);  // the tutorial's hand
-  await h.sleep(300);
-  return h.tree(page);
-}
-
-// The loose part whose resting box holds `at`.
-function partAt(t, [x, y]) {
-  return h.find(t, (n) => n.type === "Sprite" && n.listeners > 0 && n.image && n.image.startsWith("p1/") &&
-                          x >= n.box[0] && x <= n.box[0] + n.box[2] && y >= n.box[1] && y <= n.box[1] + n.box[3],
-                "a loose part at " + [x, y]);
-}
-
-function sameImage(t, image) {
-  return h.find(t, (n) => n.type === "Sprite" && n.image === image, image);
-}
-
-// The first part of stage one and its place (as the desktop's story run drags it).
-const PART = [895, 330];
-const PLACE = [707, 945];
+const {SKIP, START, PART, PLACE} = h;
+const {toTitle, toFirstStage, partAt, sameImage} = h;
 
 test("the intro shows and hands over to the title, with the desktop's event log", async () => {
   const {context, page} = await game("?lang=en&seed=1&events=1&device=phone");
