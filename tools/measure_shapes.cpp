@@ -16,8 +16,8 @@
 
 #include "engine/backends/sdl/ImageDecode.h"
 #include "engine/base/Json.h"
-#include "engine/render/ShapeBook.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/ShapeBook.h"
+#include "engine/platform/Texture.h"
 
 namespace {
 

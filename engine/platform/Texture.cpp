@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/render/ShapeBook.h"
+#include "engine/platform/ShapeBook.h"
 
 namespace eng {
 namespace {

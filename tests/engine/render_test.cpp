@@ -11,7 +11,7 @@
 #include "engine/director/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/ShapeBook.h"
+#include "engine/platform/ShapeBook.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/fakes/FakePlatform.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "engine/base/Json.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 
 namespace eng {
 

@@ -1,5 +1,5 @@
 // Shapes read from pictures' side files or measured once, kept for the process.
-#include "engine/render/ShapeBook.h"
+#include "engine/platform/ShapeBook.h"
 
 #include <cinttypes>
 #include <cstdio>
