@@ -289,7 +289,7 @@ TEST_F(HeadlessHost, EventLogFileHasOneJsonObjectALine) {
 TEST_F(HeadlessHost, PreloadedSoundsAreDecodedByTheirCueAndStartInItsFrame) {
     fs::create_directories(dir / "assets/sound");
     fs::copy_file(fs::path(__FILE__).parent_path() / "fixtures/tone.mp3", dir / "assets/sound/tone.mp3");
-    std::ofstream(dir / "assets/sound/bad.mp3") << "not a sound";
+    std::ofstream(dir / "assets/sound/bad.mp3") << "this is not a sound";
     ASSERT_NO_FATAL_FAILURE(launch());
     eng::SimpleAudio& audio = eng::SimpleAudio::instance();
     audio.preloadEffect("sound/tone.mp3");
