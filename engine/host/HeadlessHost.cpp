@@ -17,7 +17,7 @@ bool HeadlessHost::openVideo() {
     return true;
 }
 
-std::unique_ptr<SdlAudio> HeadlessHost::makeAudio() const { return std::make_unique<SdlAudio>(true); }
+std::unique_ptr<SdlAudio> HeadlessHost::makeAudio() const { return std::make_unique<SdlAudio>(true, true); }
 
 bool HeadlessHost::runFrame() {
     step();

@@ -1,5 +1,6 @@
 // The host without a window: frames drawn in memory by the software device on the virtual clock,
-// one 1/60 s step per frame a script asks for, and silent sound (decoded all the same). For tests,
+// one 1/60 s step per frame a script asks for, and silent sound (decoded all the same, when first
+// played). For tests,
 // scripted runs, shots and benchmarks.
 #pragma once
 

@@ -79,6 +79,8 @@ bool Host::start() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (!openVideo()) return false;
     fonts_ = std::make_unique<SdlFonts>();
+    // Sounds are found at launch and decoded when first played or, in a window, one after each frame
+    // shown: the first frame waits for none of them.
     audio_ = makeAudio();
     renderer_ = std::make_unique<Renderer>(*graphics_);
 
@@ -173,6 +175,8 @@ int Host::runScript(const std::string& path) {
     std::fprintf(stderr, "brasslo: %s\n", error_.c_str());
     return 2;
 }
+
+bool Host::decodeNextSound() { return audio_ && audio_->decodeNext(); }
 
 Json Host::tree() const { return dumpTree(virtualTime()); }
 

@@ -83,6 +83,9 @@ public:
     // until it closes; headless, nothing); the exit status.
     virtual int loop() = 0;
     bool quitRequested() const { return quit_; }
+    // Decodes one sound still waiting (a window does after each frame it shows, a page between its
+    // frames); false when none waits.
+    bool decodeNextSound();
 
     Json tree() const;
     Json settings() const;

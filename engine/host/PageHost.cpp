@@ -32,8 +32,6 @@ void PageHost::showFrame() {
     graphics_->present();  // the browser paces the passes
 }
 
-bool PageHost::decodeNextSound() { return audio_ && audio_->decodeNext(); }
-
 void PageHost::openSound() {
     if (audio_) audio_->open();
 }

@@ -1,7 +1,7 @@
 // The browser's window, whose passes the page's animation frames drive (web/): the browser paces the
 // presents; a script's frames are stepped without being drawn (the page shows one after each slice
-// of them, with showFrame); sounds are decoded when first played or between frames
-// (decodeNextSound), not all at launch; the graphics context is made when the page says
+// of them, with showFrame); sounds are decoded between frames (decodeNextSound) as in any window;
+// the graphics context is made when the page says
 // (makeContext), after the launch, and the sound device opens when the page says (openSound), once
 // its first frame is shown. Events are the page's to pump (pumpEvents).
 #pragma once
@@ -21,8 +21,6 @@ public:
     int advanceWindow(double elapsed);
     // Draws the current frame and shows it, unpaced.
     void showFrame();
-    // Decodes one sound still waiting; false when none waits.
-    bool decodeNextSound();
     // Opens the sound device, starting what the game asked of it meanwhile.
     void openSound();
     // Makes the graphics context, which the launch does not wait for; false, with error(), when that

@@ -10,7 +10,7 @@
 
 namespace eng {
 
-std::unique_ptr<SdlAudio> WindowHost::makeAudio() const { return std::make_unique<SdlAudio>(false); }
+std::unique_ptr<SdlAudio> WindowHost::makeAudio() const { return std::make_unique<SdlAudio>(false, true); }
 
 bool WindowHost::runFrame() {
     pumpEvents();
@@ -18,6 +18,7 @@ bool WindowHost::runFrame() {
     step();
     renderFrame();
     presentPaced();
+    decodeNextSound();
     return true;
 }
 
@@ -61,6 +62,7 @@ int WindowHost::loop() {
         stepWindow(elapsed);
         renderFrame();
         presentPaced();
+        decodeNextSound();
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // The desktop's window: a real-time loop until the window closes (events, steps through the
 // accumulator, one draw a pass, presents paced by the display or, where it does not pace them, at
-// 60 Hz); a script's frames are each stepped, drawn and shown.
+// 60 Hz, then one sound still waiting decoded); a script's frames are each stepped, drawn and shown.
 #pragma once
 
 #include <cstdint>
