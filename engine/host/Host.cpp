@@ -101,7 +101,9 @@ bool Host::start() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (!openVideo()) return false;
     fonts_ = std::make_unique<SdlFonts>();
-    audio_ = std::make_unique<SdlAudio>(options_.headless, options_.pageLoop, options_.pageLoop);
+    // Sounds are found at launch and decoded when first played or, in a window, one after each frame
+    // shown: the first frame waits for none of them.
+    audio_ = std::make_unique<SdlAudio>(options_.headless, true, options_.pageLoop);
     renderer_ = std::make_unique<Renderer>(*graphics_);
 
     Platform services;
@@ -297,6 +299,7 @@ bool Host::runFrame() {
     if (options_.pageLoop) return true;  // the page shows a script's frames a slice at a time (showFrame)
     renderFrame();
     presentPaced();
+    decodeNextSound();
     return true;
 }
 
@@ -351,6 +354,7 @@ int Host::runWindow() {
         stepWindow(elapsed);
         renderFrame();
         presentPaced();
+        decodeNextSound();
     }
     return 0;
 }

@@ -47,8 +47,7 @@ struct HostOptions {
     HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
     // A browser's animation frames drive the loop: it paces the presents, a script's frames are
     // stepped without being drawn (the page shows one after each slice of them, with showFrame),
-    // sounds are decoded when first played or between frames (decodeNextSound), not all at launch, the
-    // graphics context is made when the page says (makeContext), after the launch, and the sound device
+    // sounds are decoded between frames (decodeNextSound) as in any window, the graphics context is made when the page says (makeContext), after the launch, and the sound device
     // opens when the page says (openSound), once its first frame is shown.
     bool pageLoop = false;
 };
@@ -85,7 +84,8 @@ public:
     // Draws the current frame and shows it, unpaced.
     void showFrame();
     void pumpEvents();
-    // With pageLoop: decodes one sound still waiting; false when none waits.
+    // Decodes one sound still waiting (a window does after each frame it shows, a page between its
+    // frames); false when none waits.
     bool decodeNextSound();
     // With pageLoop: opens the sound device, starting what the game asked of it meanwhile.
     void openSound();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #endif
 
 #include "engine/app/Application.h"
+#include "engine/audio/Audio.h"
 #include "engine/automation/EventLog.h"
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
@@ -279,6 +281,44 @@ TEST_F(HeadlessHost, EventLogFileHasOneJsonObjectALine) {
     EXPECT_EQ(events[events.size() - 2].dump(), R"({"t":0,"kind":"settings","op":"set","key":"gameCount","value":2})");
     EXPECT_EQ(events.back()["op"].asString(), "flush");
     EXPECT_NEAR(events.back()["t"].asNumber(), 62 / 60.0, 1e-9) << "virtual time, the background included";
+}
+
+// Preloading a sound only finds it (a damaged file is not even opened for decoding yet), and a cue is
+// still on time: the sound plays in the very frame its schedule fires, decoded on the spot if its
+// turn has not come; a damaged one is logged at its cue, not skipped silently.
+TEST_F(HeadlessHost, PreloadedSoundsAreDecodedByTheirCueAndStartInItsFrame) {
+    fs::create_directories(dir / "assets/sound");
+    fs::copy_file(fs::path(__FILE__).parent_path() / "fixtures/tone.mp3", dir / "assets/sound/tone.mp3");
+    std::ofstream(dir / "assets/sound/bad.mp3") << "this is not a sound";
+    ASSERT_NO_FATAL_FAILURE(launch());
+    eng::SimpleAudio& audio = eng::SimpleAudio::instance();
+    audio.preloadEffect("sound/tone.mp3");
+    audio.preloadEffect("sound/bad.mp3");
+    const auto logged = [] {
+        std::string all;
+        for (const eng::Json& e : eng::EventLog::instance().captured())
+            if (e["kind"].asString() == "log") all += e["text"].asString() + "\n";
+        return all;
+    };
+    EXPECT_EQ(logged(), "") << "nothing decoded at the preload";
+    int tone = 0, bad = 0, cueFrame = -1;
+    app.layer->scheduleOnce(
+        [&](float) {
+            tone = audio.playEffect("sound/tone.mp3");
+            bad = audio.playEffect("sound/bad.mp3");
+            cueFrame = app.layer->frames;
+        },
+        0.5f, "cue");
+    bool playingInItsFrame = false;
+    for (int frame = 0; frame < 40 && cueFrame < 0; ++frame) {
+        ASSERT_TRUE(host->runFrame());
+        playingInItsFrame = Mix_Playing(-1) == 1;
+    }
+    EXPECT_EQ(cueFrame, 30);
+    EXPECT_GT(tone, 0);
+    EXPECT_TRUE(playingInItsFrame) << "started within its cue's frame";
+    EXPECT_EQ(bad, -1);
+    EXPECT_NE(logged().find("cannot decode"), std::string::npos) << logged();
 }
 
 }  // namespace
