@@ -19,7 +19,9 @@
 #include "engine/automation/EventLog.h"
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
-#include "engine/host/Host.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/host/PageHost.h"
+#include "engine/host/WindowHost.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
@@ -94,8 +96,10 @@ protected:
         host.reset();
         fs::remove_all(dir);
     }
+    // The way of running under test.
+    virtual std::unique_ptr<eng::Host> make(const eng::HostOptions& o) { return std::make_unique<eng::HeadlessHost>(o); }
     void launch() {
-        host = std::make_unique<eng::Host>(options);
+        host = make(options);
         ASSERT_TRUE(host->start()) << host->error();
         ASSERT_TRUE(host->launch()) << host->error();
     }
@@ -117,7 +121,7 @@ TEST_F(HeadlessHost, StartRefusesUnusableFoldersAndLeavesNothingOpen) {
         eng::HostOptions o = options;
         o.assetsDir = c.assets;
         o.dataDir = c.data;
-        eng::Host failing(o);
+        eng::HeadlessHost failing(o);
         EXPECT_FALSE(failing.start());
         EXPECT_NE(failing.error().find(c.what), std::string::npos) << failing.error();
         EXPECT_FALSE(failing.launch());
@@ -134,7 +138,26 @@ TEST_F(HeadlessHost, LaunchAsksForTheSurfaceThenLaunchesWithTheFrameAndLanguage)
     EXPECT_EQ(host->tree()["frame"].dump(), "[540,960]");
 }
 
-TEST_F(HeadlessHost, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) {
+// The page's passes, in a window on SDL's dummy video driver (no display, no OpenGL).
+class PagePasses : public HeadlessHost {
+protected:
+    void SetUp() override {
+        HeadlessHost::SetUp();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        HeadlessHost::TearDown();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    std::unique_ptr<eng::Host> make(const eng::HostOptions& o) override {
+        auto made = std::make_unique<eng::PageHost>(o);
+        page = made.get();
+        return made;
+    }
+    eng::PageHost* page = nullptr;
+};
+
+TEST_F(PagePasses, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) {
     ASSERT_NO_FATAL_FAILURE(launch());
     const struct {
         double elapsed;
@@ -148,14 +171,14 @@ TEST_F(HeadlessHost, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) 
     };
     int total = 0;
     for (const auto& p : passes) {
-        EXPECT_EQ(host->advanceWindow(p.elapsed), p.steps) << p.elapsed;
+        EXPECT_EQ(page->advanceWindow(p.elapsed), p.steps) << p.elapsed;
         total += p.steps;
     }
     EXPECT_EQ(app.layer->frames, total);
     ASSERT_TRUE(host->run("background"));
-    EXPECT_EQ(host->advanceWindow(0.5), 0) << "no steps in the background";
+    EXPECT_EQ(page->advanceWindow(0.5), 0) << "no steps in the background";
     ASSERT_TRUE(host->run("foreground"));
-    EXPECT_EQ(host->advanceWindow(0.010), 0) << "time before the background is not carried over it";
+    EXPECT_EQ(page->advanceWindow(0.010), 0) << "time before the background is not carried over it";
 }
 
 TEST_F(HeadlessHost, FramesTouchesAndLifecycleFollowTheVirtualClock) {
@@ -336,9 +359,9 @@ protected:
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_disable();  // Mesa keeps allocations for the process's lifetime (see gl_graphics_test)
 #endif
-        options.headless = false;
         options.windowScale = 0.5f;
     }
+    std::unique_ptr<eng::Host> make(const eng::HostOptions& o) override { return std::make_unique<eng::WindowHost>(o); }
     void TearDown() override {
         HeadlessHost::TearDown();
         unsetenv("SDL_VIDEODRIVER");
