@@ -24,7 +24,7 @@ function check(root, request) {
   if (request.method !== "GET" && request.method !== "HEAD") return {status: 405};
   let path;
   try {
-    if (!request.url.startsWith("/")) throw new Error("not a path");
+    if (!/^(\/|https?:\/\/)/.test(request.url)) throw new Error("not a path");  // a path, or a whole URL
     path = decodeURIComponent(new URL(request.url, "http://site").pathname);
   } catch {
     return {status: 400};

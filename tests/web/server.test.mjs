@@ -60,6 +60,8 @@ test("the best compressed copy the browser accepts, with Vary and the right type
     assert.equal(answer.headers["content-type"], "text/html; charset=utf-8");
     assert.equal(unpack(answer.body).toString(), PAGE);
   }
+  const whole = await get(port, "http://127.0.0.1/index.html");
+  assert.equal(whole.body.toString(), PAGE, "a request naming the whole URL");
   const sub = await get(port, "/sub/");
   assert.equal(sub.body.toString(), PAGE, "a folder's index.html");
 });
