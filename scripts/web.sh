@@ -23,7 +23,9 @@ done
 bash scripts/setup.sh
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-packages=(emscripten node-acorn chromium libstb-dev fonttools dpkg-dev)
+# The browser tests run the page in chromium, and briefly in Firefox ESR and WebKitGTK on a virtual display.
+packages=(emscripten node-acorn chromium libstb-dev fonttools dpkg-dev firefox-esr webkit2gtk-driver xvfb
+  python3-brotli)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
@@ -40,15 +42,17 @@ Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-  $sudo apt-get update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 elif [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
-if [ ! -d tests/web/node_modules/puppeteer-core ]; then
+# The browser tests' and the page server's npm packages, installed again whenever the lock file names
+# one that is missing.
+if ! (cd tests/web && npm ls --all >/dev/null 2>&1); then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 

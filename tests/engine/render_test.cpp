@@ -109,22 +109,38 @@ TEST_F(RenderTest, ViewMapsDesignOntoTheFrameByPolicy) {
     }
 }
 
-TEST_F(RenderTest, ClipsFlushIntersectAndRestore) {
-    renderer.beginFrame({0, 0, 0, 255}, director.view()->designToFrameTransform());
-    renderer.drawSolid(Rect(0, 0, 10, 10), Affine::identity(), {255, 255, 255, 255});
-    renderer.pushClip(Rect(0, 0, 500, 500));
-    renderer.pushClip(Rect(100, 100, 1000, 1000));
-    renderer.drawSolid(Rect(0, 0, 10, 10), Affine::identity(), {255, 255, 255, 255});
-    renderer.popClip();
-    renderer.popClip();
-    renderer.endFrame();
-    EXPECT_EQ(engine.graphics.calls.size(), 2u);
-    const auto& clips = engine.graphics.clips;
-    ASSERT_EQ(clips.size(), 4u);
-    EXPECT_EQ(clips[0], Rect(0, 1420, 500, 500));
-    EXPECT_EQ(clips[1], Rect(100, 1420, 400, 400));
-    EXPECT_EQ(clips[2], Rect(0, 1420, 500, 500));
-    EXPECT_EQ(clips[3], std::nullopt);
+// Nested clips intersect and are restored; a frame fitted into a wider output (bars beside it) clips
+// every draw to itself, its own clips within it.
+TEST_F(RenderTest, ClipsFlushIntersectAndRestoreWithinTheFrame) {
+    struct Case {
+        const char* name;
+        Affine output;
+        Size frame;
+        std::vector<std::optional<Rect>> clips;
+    };
+    const Case cases[] = {
+        {"no frame size", Affine::identity(), Size(),
+         {std::nullopt, Rect(0, 1420, 500, 500), Rect(100, 1420, 400, 400), Rect(0, 1420, 500, 500), std::nullopt}},
+        {"the frame at half size, 300 pixels from the left",
+         {0.5f, 0, 0, 0.5f, 300, 0},
+         Size(1080, 1920),
+         {Rect(300, 0, 540, 960), Rect(300, 710, 250, 250), Rect(350, 710, 200, 200), Rect(300, 710, 250, 250),
+          Rect(300, 0, 540, 960)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.setOutput(c.output);
+        renderer.beginFrame({0, 0, 0, 255}, director.view()->designToFrameTransform(), c.frame);
+        renderer.drawSolid(Rect(0, 0, 10, 10), Affine::identity(), {255, 255, 255, 255});
+        renderer.pushClip(Rect(0, 0, 500, 500));
+        renderer.pushClip(Rect(100, 100, 1000, 1000));
+        renderer.drawSolid(Rect(0, 0, 10, 10), Affine::identity(), {255, 255, 255, 255});
+        renderer.popClip();
+        renderer.popClip();
+        renderer.endFrame();
+        EXPECT_EQ(engine.graphics.calls.size(), 2u);
+        EXPECT_EQ(engine.graphics.clips, c.clips);
+    }
 }
 
 TEST_F(RenderTest, TexturesAreDecodedOnceAndShared) {

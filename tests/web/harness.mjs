@@ -1,7 +1,9 @@
 // What the browser tests share: the built page served on a loopback port, Debian's chromium driven
-// headless (never a downloaded browser), touches in the game's design units, and lookups in the
-// scene tree the page exposes as window.brasslo.tree().
+// headless (never a downloaded browser), touches in the game's design units, lookups in the scene
+// tree the page exposes as window.brasslo.tree(), and the files the built service worker keeps.
 import {execFileSync} from "node:child_process";
+import {readFileSync} from "node:fs";
+import {join} from "node:path";
 import puppeteer from "puppeteer-core";
 import {serve} from "./server.mjs";
 
@@ -18,9 +20,12 @@ export function chromiumPath() {
   throw new Error("no chromium on PATH");
 }
 
-export async function startServer(port = 0) {
-  const server = await serve(SITE, port);
-  return {server, port: server.address().port, stop: () => new Promise((resolve) => {
+// The server keeps a log of its answers ({path, status, encoding}), which a test may empty.
+export async function startServer(port = 0, site = SITE) {
+  const log = [];
+  const server = await serve(site, port, (request, response) => log.push({
+    path: request.url.split("?")[0], status: response.statusCode, encoding: response.getHeader("content-encoding")}));
+  return {server, log, port: server.address().port, stop: () => new Promise((resolve) => {
     server.closeAllConnections();
     server.close(resolve);
   })};
@@ -33,12 +38,13 @@ export async function launch(options = {}) {
 }
 
 // A page at 540 x 960 CSS pixels and pixel ratio 2, so ?device=phone fills the canvas exactly.
-export async function openGame(browser, url, {width = 540, height = 960, scale = 2} = {}) {
+// `touch: false` is a computer's window (a fine pointer): its touches are only the ones sent here.
+export async function openGame(browser, url, {width = 540, height = 960, scale = 2, touch = true} = {}) {
   const page = await browser.newPage();
   page.consoleLines = [];
   page.on("console", (m) => page.consoleLines.push(m.text()));
   page.on("pageerror", (e) => page.consoleLines.push("pageerror: " + e.message));
-  await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: true, isMobile: true});
+  await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch});
   await page.goto(url);
   await waitFirstFrame(page);
   page.cdp = await page.target().createCDPSession();
@@ -112,7 +118,8 @@ export async function toPage(page, t, [x, y]) {
   return [left + (ox + fx * k) / ratio, top + (oy + fy * k) / ratio];
 }
 
-// Touch events through the browser's own input path. `points` are [id, [x, y]] in design units.
+// Touch events through the browser's own input path (or the page's `sendTouch`, where a browser
+// takes no touches from its driver). `points` are [id, [x, y]] in design units.
 export async function touch(page, type, points) {
   const t = await tree(page);
   const touchPoints = [];
@@ -120,7 +127,8 @@ export async function touch(page, type, points) {
     const [x, y] = await toPage(page, t, at);
     touchPoints.push({x, y, id});
   }
-  await page.cdp.send("Input.dispatchTouchEvent", {type, touchPoints});
+  if (page.sendTouch) await page.sendTouch(type, touchPoints);
+  else await page.cdp.send("Input.dispatchTouchEvent", {type, touchPoints});
 }
 
 export async function tap(page, at) {
@@ -137,4 +145,71 @@ export async function drag(page, from, to, steps = 20) {
     await touch(page, "touchMove", [[0, [from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps]]]);
   }
   await touch(page, "touchEnd", []);
+}
+
+// A PNG's pixels ({w, h, px: RGBA}), decoded by the browser.
+export async function pngPixels(browser, png) {
+  const page = await browser.newPage();
+  try {
+    const result = await page.evaluate(async (data) => {
+      const image = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const g = canvas.getContext("2d");
+      g.drawImage(image, 0, 0);
+      const px = g.getImageData(0, 0, image.width, image.height).data;
+      let text = "";
+      for (let i = 0; i < px.length; i += 0x8000) text += String.fromCharCode.apply(null, px.subarray(i, i + 0x8000));
+      return {w: image.width, h: image.height, px: btoa(text)};
+    }, png.toString("base64"));
+    return {...result, px: new Uint8Array(Buffer.from(result.px, "base64"))};
+  } finally {
+    await page.close();
+  }
+}
+
+// The story's first steps, in design units: skip the intro, start, the first part and its place.
+export const SKIP = [880, 303];
+export const START = [540, 960];
+
+export async function toTitle(page) {
+  await tap(page, SKIP);
+  return waitFor(page, (t) => runningClass(t) === "Splash" && t.transition === null, "the title");
+}
+
+// From the title: start, open the door, close the first stage's tutorial.
+export async function toFirstStage(page) {
+  await toTitle(page);
+  await tap(page, START);
+  await waitFor(page, (t) => runningClass(t) === "firstPuzzle" && t.transition === null, "stage one");
+  await tap(page, START);  // the door
+  await sleep(1500);
+  await tap(page, START);  // the tutorial's hand
+  await sleep(300);
+  return tree(page);
+}
+
+// The loose part whose resting box holds `at`.
+export function partAt(t, [x, y]) {
+  return find(t, (n) => n.type === "Sprite" && n.listeners > 0 && n.image && n.image.startsWith("p1/") &&
+                        x >= n.box[0] && x <= n.box[0] + n.box[2] && y >= n.box[1] && y <= n.box[1] + n.box[3],
+              "a loose part at " + [x, y]);
+}
+
+export function sameImage(t, image) {
+  return find(t, (n) => n.type === "Sprite" && n.image === image, image);
+}
+
+// The first part of stage one and its place (as the desktop's story run drags it).
+export const PART = [895, 330];
+export const PLACE = [707, 945];
+
+// The offline copy's files, name -> hash, as the build wrote them into the site's worker.
+export function workerFiles(site = SITE) {
+  return JSON.parse(/const FILES = (\{[^}]*\})/.exec(readFileSync(join(site, "sw.js"), "utf8"))[1]);
+}
+
+// Resolves once the page's service worker is installed, active and in control of the page.
+export async function waitOffline(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 30000});
 }

@@ -1,11 +1,11 @@
 // OpenGL ES 2 device: the calls are looked up through SDL (no link to a GL library), one shader pair
 // for everything (untextured draws sample a white texel), batches recorded per frame and drawn at
 // present().
-#include "engine/backends/sdl/GlGraphics.h"
+#include "engine/backends/gles2/GlGraphics.h"
 
+#include "engine/backends/raster/LightLayer.h"
+#include "engine/backends/raster/SoftwareTexture.h"
 #include "engine/backends/sdl/ImageDecode.h"
-#include "engine/backends/sdl/LightLayer.h"
-#include "engine/backends/sdl/SoftwareGraphics.h"
 #include "engine/base/Log.h"
 
 #define SDL_USE_BUILTIN_OPENGL_DEFINITIONS 1
@@ -770,6 +770,8 @@ void GlGraphics::setClip(std::optional<Rect> pixels) {
     int x0 = static_cast<int>(std::floor(pixels->minX())), x1 = static_cast<int>(std::ceil(pixels->maxX()));
     int y0 = static_cast<int>(std::floor(pixels->minY())), y1 = static_cast<int>(std::ceil(pixels->maxY()));
     clip_ = SDL_Rect{x0, frame_.height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    // One over the whole output clips nothing, and keeps a fill of it free (see record()).
+    if (x0 <= 0 && y0 <= 0 && x1 >= frame_.width && y1 >= frame_.height) clip_.reset();
 }
 
 void GlGraphics::setBlend(Blend blend) { blend_ = blend; }
