@@ -149,7 +149,8 @@ export async function drag(page, from, to, steps = 20) {
 
 // A PNG's pixels ({w, h, px: RGBA}), decoded by the browser.
 export async function pngPixels(browser, png) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   try {
     const result = await page.evaluate(async (data) => {
       const image = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
@@ -163,7 +164,7 @@ export async function pngPixels(browser, png) {
     }, png.toString("base64"));
     return {...result, px: new Uint8Array(Buffer.from(result.px, "base64"))};
   } finally {
-    await page.close();
+    await context.close();
   }
 }
 
