@@ -182,6 +182,14 @@ test("an update fetches only the changed file and takes over at the next start",
       assert.equal(await page.evaluate(() => window.brassloUpdated), undefined, "the old build plays on");
       assert.deepEqual(own.log.filter((e) => e.status === 200).map((e) => e.path).sort(), ["/page.js", "/sw.js"]);
 
+      // Not while another tab of the game plays the old build.
+      const other = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
+      await page.bringToFront();  // a hidden tab has no animation frames to wait with
+      await page.reload();
+      await h.waitFirstFrame(page);
+      assert.equal(await page.evaluate(() => window.brassloUpdated), undefined, "another tab keeps the old build");
+      await other.close();
+
       // The next start runs the new build, from the offline copy.
       await page.reload();
       await page.waitForFunction(() => window.brassloUpdated === true, {timeout: 30000});

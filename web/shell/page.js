@@ -195,15 +195,22 @@
   };
 
   // The offline copy (sw.js). A new build's worker, fetched during the last visit, takes over at
-  // this start, before any play, and the page starts again under it (unless another tab of the
-  // game still runs the old one). The worker is installed once the first frame is drawn, so that
-  // it takes the files the page has just fetched from the browser's HTTP cache.
+  // this start, before the game's scripts run, and the page starts again under it; if another tab
+  // of the game still runs the old build, it does not, and this tab plays the old build too. The
+  // worker is installed once the first frame is drawn, so that it takes the files the page has just
+  // fetched from the browser's HTTP cache.
+  const TAKE_OVER_WAIT_MS = 1500;
   const offline = "serviceWorker" in navigator ? navigator.serviceWorker : null;
+  let gameStarted = false;
+  let takeOver = Promise.resolve();
   if (offline) {
-    offline.getRegistration().then((registration) => {
-      if (!registration || !registration.waiting || !offline.controller || firstFrame !== null) return;
-      offline.addEventListener("controllerchange", () => location.reload(), {once: true});
-      registration.waiting.postMessage("take-over");
+    takeOver = offline.getRegistration().then((registration) => {
+      if (!registration || !registration.waiting || !offline.controller) return undefined;
+      return new Promise((resolve) => {
+        offline.addEventListener("controllerchange", () => gameStarted || location.reload(), {once: true});
+        registration.waiting.postMessage("take-over");
+        setTimeout(resolve, TAKE_OVER_WAIT_MS);
+      });
     }).catch(() => {});
     offline.addEventListener("message", (e) => {
       if (!e.data || e.data.brasslo !== "offline-skipped") return;
@@ -215,10 +222,13 @@
   }
 
   // The packed asset tree first (it registers its own run dependency), then the game.
-  for (const src of ["brasslo.data.js", "brasslo.js"]) {
-    const script = document.createElement("script");
-    script.src = src;
-    script.async = false;
-    document.body.appendChild(script);
-  }
+  takeOver.then(() => {
+    gameStarted = true;
+    for (const src of ["brasslo.data.js", "brasslo.js"]) {
+      const script = document.createElement("script");
+      script.src = src;
+      script.async = false;
+      document.body.appendChild(script);
+    }
+  });
 })();

@@ -66,10 +66,18 @@ async function keepFiles() {
 self.addEventListener("install", (event) => event.waitUntil(keepFiles()));
 
 // The page asks at its start, before any play; another open tab of the game keeps the old worker.
+// The page that a reload leaves may still be listed for a moment, so the others are looked for a
+// few times.
 self.addEventListener("message", (event) => {
   if (event.data !== "take-over") return;
-  event.waitUntil(self.clients.matchAll({type: "window", includeUncontrolled: true})
-    .then((windows) => (windows.length <= 1 ? self.skipWaiting() : undefined)));
+  const asking = event.source && event.source.id;
+  event.waitUntil((async () => {
+    for (let tries = 0; tries < 10; ++tries) {
+      const windows = await self.clients.matchAll({type: "window", includeUncontrolled: true});
+      if (windows.every((w) => w.id === asking)) return self.skipWaiting();
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  })());
 });
 
 // The files of older builds go, and so do the caches of builds before files were kept one by one.
