@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/DeferredRemovalList.h"
 #include "engine/events/Touch.h"
 
 namespace eng {
@@ -42,11 +43,11 @@ private:
     void begin(int id, Vec2 location);
     void follow(TouchPhase phase, int id, Vec2 location);
     void deliver(TouchPhase phase, int id, Vec2 location);
-    void purge();
+    // Touches in progress forget the listeners that are gone, unless a dispatch is under way.
+    void forgetRemoved();
 
-    std::vector<Entry> entries_;
+    DeferredRemovalList<Entry> entries_;
     std::map<int, Active> active_;
-    int dispatching_ = 0;
 };
 
 }  // namespace eng

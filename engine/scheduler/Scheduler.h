@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/DeferredRemovalList.h"
 #include "engine/base/Time.h"
 
 namespace eng {
@@ -37,10 +38,8 @@ private:
         unsigned remaining;  // calls left after the next one (UINT_MAX: for ever)
         bool first, removed;
     };
-    void purge();
 
-    std::vector<std::unique_ptr<Entry>> entries_;
-    int ticking_ = 0;
+    DeferredRemovalList<Entry> entries_;
 };
 
 }  // namespace eng
