@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -35,7 +34,7 @@ const TouchDispatcher::Entry* TouchDispatcher::live(const TouchListener* listene
 }
 
 void TouchDispatcher::dispatch(TouchPhase phase, int id, Vec2 location) {
-    if (Director::instance().isInTransition()) return;
+    if (stage_.isInTransition()) return;
     entries_.hold([&] {
         if (phase == TouchPhase::Began) begin(id, location);
         else follow(phase, id, location);
@@ -46,7 +45,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, int id, Vec2 location) {
 void TouchDispatcher::begin(int id, Vec2 location) {
     // A finger that begins again without having ended: its old touch is cancelled first.
     if (active_.count(id)) deliver(TouchPhase::Cancelled, id, active_[id].touch.location);
-    Scene* scene = Director::instance().runningScene();
+    Scene* scene = stage_.runningScene();
     if (!scene) return;
     std::vector<Node*> order;
     scene->collectInDrawOrder(order);

@@ -4,29 +4,29 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/scene/Node.h"
-
 namespace eng {
 
-void Scheduler::schedule(Node* node, Fn fn, double interval, unsigned repeat, double delay, const std::string& key) {
+void Scheduler::schedule(Schedulable* node, Fn fn, double interval, unsigned repeat, double delay,
+                         const std::string& key) {
     if (!node || !fn) return;
     unschedule(node, key);
-    entries_.add(Entry{node, key, std::move(fn), std::max(0.0, interval), std::max(0.0, delay), 0, repeat, true, false});
+    entries_.add(
+        Entry{node, key, std::move(fn), std::max(0.0, interval), std::max(0.0, delay), 0, repeat, true, false});
 }
 
-void Scheduler::unschedule(Node* node, const std::string& key) {
+void Scheduler::unschedule(Schedulable* node, const std::string& key) {
     entries_.removeIf([&](const Entry& e) { return e.node == node && e.key == key; });
 }
 
-void Scheduler::unscheduleAll(Node* node) {
+void Scheduler::unscheduleAll(Schedulable* node) {
     entries_.removeIf([&](const Entry& e) { return e.node == node; });
 }
 
-bool Scheduler::isScheduled(const Node* node, const std::string& key) const {
+bool Scheduler::isScheduled(const Schedulable* node, const std::string& key) const {
     return entries_.find([&](const Entry& e) { return e.node == node && e.key == key; }) != nullptr;
 }
 
-size_t Scheduler::countFor(const Node* node) const {
+size_t Scheduler::countFor(const Schedulable* node) const {
     return entries_.countIf([&](const Entry& e) { return e.node == node; });
 }
 
