@@ -34,7 +34,7 @@ class Engine;
 
 // Director::instance(): the director of the live engine. It provides what nodes ask of the engine
 // (NodeServices) and where touches go (TouchStage).
-class Director : public Service<Director>, public NodeServices, public TouchStage {
+class Director final : public Service<Director>, public NodeServices, public TouchStage {
 public:
     using Service<Director>::instance;
     using Service<Director>::hasInstance;
