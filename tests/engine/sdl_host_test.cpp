@@ -19,12 +19,15 @@
 #include "engine/automation/EventLog.h"
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
-#include "engine/host/Host.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/host/PageHost.h"
+#include "engine/host/WindowHost.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Settings.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -78,9 +81,7 @@ public:
 class HeadlessHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brasslo-host-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.empty()) << "no temporary folder";
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "assets");
         options.frameSize = {540, 960};
@@ -92,14 +93,16 @@ protected:
     }
     void TearDown() override {
         host.reset();
-        fs::remove_all(dir);
     }
+    // The way of running under test.
+    virtual std::unique_ptr<eng::Host> make(const eng::HostOptions& o) { return std::make_unique<eng::HeadlessHost>(o); }
     void launch() {
-        host = std::make_unique<eng::Host>(options);
+        host = make(options);
         ASSERT_TRUE(host->start()) << host->error();
         ASSERT_TRUE(host->launch()) << host->error();
     }
-    fs::path dir;
+    support::TempDir temp{"brasslo-host"};
+    const fs::path dir = temp.path();
     eng::HostOptions options;
     ProbeApp app;
     std::unique_ptr<eng::Host> host;
@@ -117,7 +120,7 @@ TEST_F(HeadlessHost, StartRefusesUnusableFoldersAndLeavesNothingOpen) {
         eng::HostOptions o = options;
         o.assetsDir = c.assets;
         o.dataDir = c.data;
-        eng::Host failing(o);
+        eng::HeadlessHost failing(o);
         EXPECT_FALSE(failing.start());
         EXPECT_NE(failing.error().find(c.what), std::string::npos) << failing.error();
         EXPECT_FALSE(failing.launch());
@@ -134,7 +137,26 @@ TEST_F(HeadlessHost, LaunchAsksForTheSurfaceThenLaunchesWithTheFrameAndLanguage)
     EXPECT_EQ(host->tree()["frame"].dump(), "[540,960]");
 }
 
-TEST_F(HeadlessHost, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) {
+// The page's passes, in a window on SDL's dummy video driver (no display, no OpenGL).
+class PagePasses : public HeadlessHost {
+protected:
+    void SetUp() override {
+        HeadlessHost::SetUp();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        HeadlessHost::TearDown();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    std::unique_ptr<eng::Host> make(const eng::HostOptions& o) override {
+        auto made = std::make_unique<eng::PageHost>(o);
+        page = made.get();
+        return made;
+    }
+    eng::PageHost* page = nullptr;
+};
+
+TEST_F(PagePasses, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) {
     ASSERT_NO_FATAL_FAILURE(launch());
     const struct {
         double elapsed;
@@ -148,14 +170,14 @@ TEST_F(HeadlessHost, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) 
     };
     int total = 0;
     for (const auto& p : passes) {
-        EXPECT_EQ(host->advanceWindow(p.elapsed), p.steps) << p.elapsed;
+        EXPECT_EQ(page->advanceWindow(p.elapsed), p.steps) << p.elapsed;
         total += p.steps;
     }
     EXPECT_EQ(app.layer->frames, total);
     ASSERT_TRUE(host->run("background"));
-    EXPECT_EQ(host->advanceWindow(0.5), 0) << "no steps in the background";
+    EXPECT_EQ(page->advanceWindow(0.5), 0) << "no steps in the background";
     ASSERT_TRUE(host->run("foreground"));
-    EXPECT_EQ(host->advanceWindow(0.010), 0) << "time before the background is not carried over it";
+    EXPECT_EQ(page->advanceWindow(0.010), 0) << "time before the background is not carried over it";
 }
 
 TEST_F(HeadlessHost, FramesTouchesAndLifecycleFollowTheVirtualClock) {
@@ -336,9 +358,9 @@ protected:
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_disable();  // Mesa keeps allocations for the process's lifetime (see gl_graphics_test)
 #endif
-        options.headless = false;
         options.windowScale = 0.5f;
     }
+    std::unique_ptr<eng::Host> make(const eng::HostOptions& o) override { return std::make_unique<eng::WindowHost>(o); }
     void TearDown() override {
         HeadlessHost::TearDown();
         unsetenv("SDL_VIDEODRIVER");
