@@ -199,17 +199,32 @@
   // of the game still runs the old build, it does not, and this tab plays the old build too. The
   // worker is installed once the first frame is drawn, so that it takes the files the page has just
   // fetched from the browser's HTTP cache.
-  const TAKE_OVER_WAIT_MS = 1500;
+  // The worker answers "ready" when no other tab runs the game, and takes over only once this page,
+  // not started yet, says "go".
+  const TAKE_OVER_WAIT_MS = 3000;
+  const RELOAD_FALLBACK_MS = 5000;
   const offline = "serviceWorker" in navigator ? navigator.serviceWorker : null;
-  let gameStarted = false;
   let takeOver = Promise.resolve();
   if (offline) {
     takeOver = offline.getRegistration().then((registration) => {
       if (!registration || !registration.waiting || !offline.controller) return undefined;
-      return new Promise((resolve) => {
-        offline.addEventListener("controllerchange", () => gameStarted || location.reload(), {once: true});
-        registration.waiting.postMessage("take-over");
-        setTimeout(resolve, TAKE_OVER_WAIT_MS);
+      return new Promise((start) => {
+        let decided = false;
+        const decide = () => {
+          if (decided) return false;
+          decided = true;
+          return true;
+        };
+        const channel = new MessageChannel();
+        setTimeout(() => decide() && start(), TAKE_OVER_WAIT_MS);
+        channel.port1.onmessage = (e) => {
+          if (!decide()) return;
+          if (e.data !== "ready") return start();
+          offline.addEventListener("controllerchange", () => location.reload(), {once: true});
+          setTimeout(() => location.reload(), RELOAD_FALLBACK_MS);
+          channel.port1.postMessage("go");
+        };
+        registration.waiting.postMessage("take-over", [channel.port2]);
       });
     }).catch(() => {});
     offline.addEventListener("message", (e) => {
@@ -223,7 +238,6 @@
 
   // The packed asset tree first (it registers its own run dependency), then the game.
   takeOver.then(() => {
-    gameStarted = true;
     for (const src of ["brasslo.data.js", "brasslo.js"]) {
       const script = document.createElement("script");
       script.src = src;

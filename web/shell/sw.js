@@ -67,16 +67,25 @@ self.addEventListener("install", (event) => event.waitUntil(keepFiles()));
 
 // The page asks at its start, before any play; another open tab of the game keeps the old worker.
 // The page that a reload leaves may still be listed for a moment, so the others are looked for a
-// few times.
+// few times. The worker takes over only once the page, still not started, says "go".
+const LOOKS = 20, LOOK_MS = 100, GO_WAIT_MS = 3000;
 self.addEventListener("message", (event) => {
-  if (event.data !== "take-over") return;
+  const port = event.ports[0];
+  if (event.data !== "take-over" || !port) return;
   const asking = event.source && event.source.id;
+  const later = (ms, value) => new Promise((resolve) => setTimeout(() => resolve(value), ms));
   event.waitUntil((async () => {
-    for (let tries = 0; tries < 10; ++tries) {
+    for (let look = 0; look < LOOKS; ++look) {
       const windows = await self.clients.matchAll({type: "window", includeUncontrolled: true});
-      if (windows.every((w) => w.id === asking)) return self.skipWaiting();
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      if (windows.every((w) => w.id === asking)) {
+        const go = new Promise((resolve) => (port.onmessage = (e) => resolve(e.data === "go")));
+        port.postMessage("ready");
+        if (await Promise.race([go, later(GO_WAIT_MS, false)])) await self.skipWaiting();
+        return;
+      }
+      await later(LOOK_MS);
     }
+    port.postMessage("busy");
   })());
 });
 
