@@ -102,7 +102,12 @@
     canvas: canvas,
     arguments: [location.search, String(window.innerWidth), String(window.innerHeight),
                 String(window.devicePixelRatio || 1), navigator.language || ""],
-    preInit: [awaitSettings],
+    // The game's run also waits for a waiting update's take-over (below): a page that starts again
+    // under the new build runs nothing of the old one.
+    preInit: [awaitSettings, () => {
+      addRunDependency("take-over");
+      takeOver.then(() => removeRunDependency("take-over"));
+    }],
     makeContext: makeContext,
     instantiateWasm: (imports, done) => {
       compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
@@ -195,7 +200,7 @@
   };
 
   // The offline copy (sw.js). A new build's worker, fetched during the last visit, takes over at
-  // this start, before the game's scripts run, and the page starts again under it; if another tab
+  // this start, before the game runs, and the page starts again under it; if another tab
   // of the game still runs the old build, it does not, and this tab plays the old build too. The
   // worker is installed once the first frame is drawn, so that it takes the files the page has just
   // fetched from the browser's HTTP cache.
@@ -237,12 +242,10 @@
   }
 
   // The packed asset tree first (it registers its own run dependency), then the game.
-  takeOver.then(() => {
-    for (const src of ["brasslo.data.js", "brasslo.js"]) {
-      const script = document.createElement("script");
-      script.src = src;
-      script.async = false;
-      document.body.appendChild(script);
-    }
-  });
+  for (const src of ["brasslo.data.js", "brasslo.js"]) {
+    const script = document.createElement("script");
+    script.src = src;
+    script.async = false;
+    document.body.appendChild(script);
+  }
 })();
