@@ -2,6 +2,7 @@
 // headless (never a downloaded browser), touches in the game's design units, and lookups in the
 // scene tree the page exposes as window.brasslo.tree().
 import {execFileSync} from "node:child_process";
+import {createServer, request as httpRequest} from "node:http";
 import puppeteer from "puppeteer-core";
 import {serve} from "./server.mjs";
 
@@ -26,6 +27,69 @@ export async function startServer(port = 0) {
   })};
 }
 
+// The page's server behind a loopback proxy that misbehaves on request, for the tests of a poor
+// network. `fault(pattern, kind, times)` acts on the next `times` requests whose path matches:
+// "hold" (answered when `release()` is called), "fail" (HTTP 503), "truncate" (the first half of the
+// body, sent as if whole) or "corrupt" (the whole length, some bytes changed). `count(pattern)` is
+// the number of requests seen for matching paths.
+export async function startFaultyServer() {
+  const site = await startServer();
+  const rules = [], held = [], seen = [];
+  const forward = (request, response, change) => {
+    const headers = {...request.headers};
+    if (change) delete headers["accept-encoding"];  // a body to change must come plain
+    const upstream = httpRequest({host: "127.0.0.1", port: site.port, path: request.url, method: request.method, headers},
+                                 (answer) => {
+      if (!change) {
+        response.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(response);
+        return;
+      }
+      const chunks = [];
+      answer.on("data", (c) => chunks.push(c));
+      answer.on("end", () => {
+        const body = change(Buffer.concat(chunks));
+        const out = {...answer.headers, "content-length": String(body.length)};
+        delete out.etag;
+        response.writeHead(answer.statusCode, out);
+        response.end(body);
+      });
+    });
+    upstream.on("error", () => response.destroy());
+    upstream.end();
+  };
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, "http://localhost").pathname;
+    seen.push(path);
+    const rule = rules.find((r) => r.times > 0 && r.pattern.test(path));
+    if (!rule) return forward(request, response);
+    --rule.times;
+    if (rule.kind === "hold") held.push(() => forward(request, response));
+    else if (rule.kind === "fail") response.writeHead(503).end();
+    else if (rule.kind === "truncate") forward(request, response, (body) => body.subarray(0, body.length >> 1));
+    else if (rule.kind === "corrupt") forward(request, response, (body) => {
+      const copy = Buffer.from(body);
+      for (let i = 0; i < copy.length; i += 997) copy[i] ^= 0x5a;
+      return copy;
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    port: server.address().port,
+    fault: (pattern, kind, times = Infinity) => rules.push({pattern, kind, times}),
+    release: () => {
+      rules.splice(0);
+      held.splice(0).forEach((f) => f());
+    },
+    count: (pattern) => seen.filter((p) => pattern.test(p)).length,
+    stop: async () => {
+      server.closeAllConnections();
+      await new Promise((resolve) => server.close(resolve));
+      await site.stop();
+    },
+  };
+}
+
 export async function launch(options = {}) {
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
@@ -33,8 +97,10 @@ export async function launch(options = {}) {
 }
 
 // A page at 540 x 960 CSS pixels and pixel ratio 2, so ?device=phone fills the canvas exactly.
-export async function openGame(browser, url, {width = 540, height = 960, scale = 2} = {}) {
+// `noWorker`: a page without service workers, whose requests are the page's alone.
+export async function openGame(browser, url, {width = 540, height = 960, scale = 2, noWorker = false} = {}) {
   const page = await browser.newPage();
+  if (noWorker) await page.evaluateOnNewDocument(() => delete Navigator.prototype.serviceWorker);
   page.consoleLines = [];
   page.on("console", (m) => page.consoleLines.push(m.text()));
   page.on("pageerror", (e) => page.consoleLines.push("pageerror: " + e.message));
@@ -46,7 +112,11 @@ export async function openGame(browser, url, {width = 540, height = 960, scale =
 }
 
 export async function waitFirstFrame(page) {
-  await page.waitForFunction(() => window.brasslo && window.brasslo.firstFrame() !== null, {timeout: 60000});
+  try {
+    await page.waitForFunction(() => window.brasslo && window.brasslo.firstFrame() !== null, {timeout: 60000});
+  } catch (e) {
+    throw new Error(e.message + "; the page said: " + (page.consoleLines || []).join(" | "));
+  }
 }
 
 export const tree = (page) => page.evaluate(() => window.brasslo.tree());

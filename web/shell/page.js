@@ -1,6 +1,6 @@
 // The page around the game: checks for WebGL, gives the game its settings folder in the browser's
-// storage, unlocks sound on the first touch or click, turns the host calls into logged events,
-// installs the offline copy and exposes window.brasslo for tests.
+// storage and its data (packages.js), unlocks sound on the first touch or click, turns the host calls
+// into logged events, installs the offline copy and exposes window.brasslo for tests.
 "use strict";
 
 (function () {
@@ -140,6 +140,26 @@
     });
   }
 
+  // The launch packages' files before the game starts (written once its memory is there, which the
+  // file system writes through); the others after its first frame.
+  const packages = window.brassloPackages;
+  let instantiated;
+  const memory = new Promise((resolve) => (instantiated = resolve));
+  function installLaunch() {
+    addRunDependency("packages");
+    memory.then(packages.installLaunch).then(() => removeRunDependency("packages"));
+  }
+  packages.onWaiting((waiting) => {
+    if (firstFrame !== null) {
+      Module._brasslo_waiting_for_network(waiting ? 1 : 0);
+    } else if (waiting) {
+      show(korean ? "인터넷 연결을 기다리고 있어요…" : "Waiting for the network…");
+    } else {
+      message.hidden = true;
+      canvas.hidden = false;
+    }
+  });
+
   const RUN_SLICE_MS = 10;  // of each animation frame, for a script's frames
   let firstFrame = null;
   window.Module = {
@@ -147,18 +167,23 @@
     arguments: [location.search, String(window.innerWidth), String(window.innerHeight),
                 String(window.devicePixelRatio || 1), navigator.language || ""],
     // As soon as the game's script has run, so that reading the settings overlaps the compilation.
-    preInit: [mountSettings],
+    preInit: [mountSettings, installLaunch],
     makeContext: makeContext,
     instantiateWasm: (imports, done) => {
-      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
-        .catch((e) => Module.onFailure(String(e)));
+      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+        done(instance, module);
+        instantiated();
+      })).catch((e) => Module.onFailure(String(e)));
       return {};
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     syncSettings: syncSettings,
+    wantPackages: packages.want,
     onFirstFrame: () => {
       firstFrame = performance.now();
+      packages.fetchRest({received: (i, bytes) => Module._brasslo_package_received(i, bytes),
+                          arrived: (i) => Module._brasslo_package_arrived(i)});
       document.dispatchEvent(new CustomEvent("brasslo-first-frame"));
     },
     onFailure: (why) => show((korean ? "게임을 시작할 수 없어요: " : "The game cannot start: ") + why),
@@ -225,6 +250,7 @@
     firstFrame: () => firstFrame,
     audioState: () => (audioContext() ? audioContext().state : "none"),
     storage: () => storage === "1",
+    packagesLeft: packages.left,  // the data packages still on their way (null before the launch's are in)
   };
 
   if ("serviceWorker" in navigator) {
@@ -232,11 +258,7 @@
       (e) => console.warn("brasslo: no offline copy: " + e.message)));
   }
 
-  // The packed asset tree first (it registers its own run dependency), then the game.
-  for (const src of ["brasslo.data.js", "brasslo.js"]) {
-    const script = document.createElement("script");
-    script.src = src;
-    script.async = false;
-    document.body.appendChild(script);
-  }
+  const script = document.createElement("script");
+  script.src = "brasslo.js";
+  document.body.appendChild(script);
 })();
