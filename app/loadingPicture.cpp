@@ -46,8 +46,9 @@ bool loadingPicture::init() {
     auto* hero = new eng::Sprite("splash/face.png");
     hero->setAnchor({1, 0.5f});
     hero->setPosition(director.visibleOrigin().x + visible.width, middle.y + 150);
-    hero->runAction(new eng::RepeatForever(new eng::Sequence(
-        {new eng::EaseSineInOut(new eng::MoveBy(0.9, {0, 30})), new eng::EaseSineInOut(new eng::MoveBy(0.9, {0, -30}))})));
+    hero->runAction(
+        new eng::RepeatForever(new eng::Sequence({new eng::EaseSineInOut(new eng::MoveBy(0.9, {0, 30})),
+                                                  new eng::EaseSineInOut(new eng::MoveBy(0.9, {0, -30}))})));
     addChild(hero, 1);
 
     const eng::Vec2 bar = middle + eng::Vec2(-kBarWidth / 2, -260);

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "engine/scene/Layer.h"
-#include "engine/storage/Packages.h"
+#include "engine/platform/Packages.h"
 
 class loadingPicture : public eng::LayerColor {
 public:

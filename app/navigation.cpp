@@ -10,7 +10,7 @@
 #include "engine/app/Application.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/storage/Packages.h"
+#include "engine/platform/Packages.h"
 #include "engine/storage/Settings.h"
 #include "front/Splash.h"
 #include "front/firstSplash.h"
@@ -111,7 +111,9 @@ void goToStage(int number) {
                     eng::Transition::fade(kChange));
 }
 
-void goToEnding() { replaceWhenHere(need({"common", "ending"}), &finish::createScene, eng::Transition::fade(kIntoEnding)); }
+void goToEnding() {
+    replaceWhenHere(need({"common", "ending"}), &finish::createScene, eng::Transition::fade(kIntoEnding));
+}
 
 // The options go over the stage: the loading picture is pushed in their place and gives way to them.
 void openOptions() {
@@ -131,13 +133,15 @@ void openChooser() {
 }
 
 void returnToChooser(int picture) {
-    replaceWhenHere(need(chooserGroups()), &PuzzlePickScene::createScene,
-                    picture % 2 == 1 ? eng::Transition::slideFromLeft(kChange) : eng::Transition::slideFromRight(kChange));
+    replaceWhenHere(
+        need(chooserGroups()), &PuzzlePickScene::createScene,
+        picture % 2 == 1 ? eng::Transition::slideFromLeft(kChange) : eng::Transition::slideFromRight(kChange));
 }
 
 void openPicture(int picture) {
-    replaceWhenHere(need(pictureGroups(picture)), &PuzzleScene::createScene,
-                    picture % 2 == 1 ? eng::Transition::slideFromRight(kChange) : eng::Transition::slideFromLeft(kChange));
+    replaceWhenHere(
+        need(pictureGroups(picture)), &PuzzleScene::createScene,
+        picture % 2 == 1 ? eng::Transition::slideFromRight(kChange) : eng::Transition::slideFromLeft(kChange));
 }
 
 void reopenPicture() {

@@ -18,9 +18,9 @@
 
 #include "app/NativeEntry.h"
 #include "engine/automation/EventLog.h"
-#include "engine/backends/sdl/Host.h"
 #include "engine/base/Json.h"
-#include "engine/storage/Packages.h"
+#include "engine/host/Host.h"
+#include "engine/platform/Packages.h"
 #include "engine/storage/Settings.h"
 #include "web/PageBridge.h"
 #include "web/WebOptions.h"
@@ -34,7 +34,7 @@ eng::Host* g_host = nullptr;
 double g_last = 0;
 bool g_shown = false;
 bool g_soundOpen = false;
-std::string g_answer;  // the last text handed to the page, alive until the next call
+std::string g_answer;                 // the last text handed to the page, alive until the next call
 std::vector<std::string> g_expected;  // the packages on their way, by the page's numbers
 
 // The page's list of the packages still to come; their files under `assets` by the names the game
@@ -50,8 +50,11 @@ void expectPackages(const std::string& assets) {
         return;
     }
     for (const eng::Json& entry : list->items()) {
-        eng::Packages::Package package{entry["name"].asString(), entry["group"].asString(),
-                                       entry["language"].asString(), {}, entry["size"].asNumber()};
+        eng::Packages::Package package{entry["name"].asString(),
+                                       entry["group"].asString(),
+                                       entry["language"].asString(),
+                                       {},
+                                       entry["size"].asNumber()};
         for (const eng::Json& file : entry["files"].items()) {
             const std::string& path = file["path"].asString();
             package.files.push_back(path.rfind(assets, 0) == 0 ? path.substr(assets.size()) : path);
@@ -94,14 +97,26 @@ void frame() {
     afterFirstFrame();
 }
 
-// A hidden tab (or a phone's home button) is the background; showing it again, the foreground.
-EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-    if (event->hidden) {
-        g_host->enterBackground();
-    } else {
+// A hidden tab (or a phone's home button) is the background, and so is a phone held sideways (the
+// page shows a picture asking to turn it instead); the foreground is back when neither holds.
+bool g_hidden = false;
+bool g_sideways = false;
+
+void setBackground(bool hidden, bool sideways) {
+    const bool before = g_hidden || g_sideways;
+    g_hidden = hidden;
+    g_sideways = sideways;
+    if (before == (hidden || sideways)) return;
+    if (before) {
         g_host->enterForeground();
         g_last = emscripten_get_now();
+    } else {
+        g_host->enterBackground();
     }
+}
+
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    setBackground(event->hidden, g_sideways);
     return EM_FALSE;
 }
 
@@ -163,6 +178,11 @@ EMSCRIPTEN_KEEPALIVE void brasslo_package_received(int index, double bytes) {
 
 EMSCRIPTEN_KEEPALIVE void brasslo_waiting_for_network(int waiting) {
     if (g_host) eng::Packages::instance().setWaitingForNetwork(waiting != 0);
+}
+
+// The page's picture that asks to turn the phone is up (1) or gone (0).
+EMSCRIPTEN_KEEPALIVE void brasslo_sideways(int sideways) {
+    if (g_host) setBackground(g_hidden, sideways != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* brasslo_events() {

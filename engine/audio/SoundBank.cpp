@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/Platform.h"
-#include "engine/storage/Packages.h"
+#include "engine/platform/Packages.h"
 
 namespace eng {
 

@@ -10,7 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
-#include "engine/storage/Packages.h"
+#include "engine/platform/Packages.h"
 #include "engine/storage/Settings.h"
 
 namespace eng {

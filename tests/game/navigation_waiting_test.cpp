@@ -5,7 +5,7 @@
 
 #include "app/navigation.h"
 #include "engine/director/Director.h"
-#include "engine/storage/Packages.h"
+#include "engine/platform/Packages.h"
 #include "tests/game/GameTest.h"
 
 namespace {
@@ -58,7 +58,8 @@ TEST_F(Waiting, AStageWaitsBehindTheLoadingPictureUntilItsFilesArrive) {
     EXPECT_EQ(bar["scale"][0].asNumber(), 0);
     eng::Packages::instance().received("held", 500);
     run("wait 0.2");
-    EXPECT_EQ(onScreen([](const eng::Json& n) { return n["name"].asString() == "progress"; })["scale"][0].asNumber(), 0.5);
+    EXPECT_EQ(onScreen([](const eng::Json& n) { return n["name"].asString() == "progress"; })["scale"][0].asNumber(),
+              0.5);
     EXPECT_FALSE(onScreen([](const eng::Json& n) { return n["name"].asString() == "no signal"; })["visible"].asBool());
     eng::Packages::instance().setWaitingForNetwork(true);
     run("wait 0.2");

@@ -129,6 +129,7 @@ window.brassloPackages = (function () {
   let wanted = [];
   let fetching = false;
   let left = null;  // of them, those not in place yet (null until the list is made)
+  const allIn = [];
 
   return {
     language: language,
@@ -136,6 +137,8 @@ window.brassloPackages = (function () {
     onWaiting: (f) => waitingListeners.push(f),
     onLaunchProgress: (f) => launchListeners.push(f),
     left: () => left,
+    // Calls `f` once every package is in place.
+    whenAllIn: (f) => (left === 0 ? f() : allIn.push(f)),
 
     // Resolves once the launch packages' files are in the page's file system, and the list of the
     // others is written for the game (/packages/expected.json).
@@ -145,6 +148,7 @@ window.brassloPackages = (function () {
       const mine = (e) => e.language === "" || e.language === language;
       later = rest.filter(mine).concat(rest.filter((e) => !mine(e)));
       left = later.length;
+      if (left === 0) allIn.splice(0).forEach((f) => f());
       FS.createPath("/", "packages", true, true);
       FS.writeFile("/packages/expected.json", JSON.stringify(later.map((e) => ({
         name: e.name, group: e.group, language: e.language, size: e.size, files: e.files}))));
@@ -174,8 +178,8 @@ window.brassloPackages = (function () {
           const {entry, index} = item;
           const bytes = await download(entry, (n) => game.received(index, n));
           install(entry, bytes);
-          --left;
           game.arrived(index);
+          if (--left === 0) allIn.splice(0).forEach((f) => f());
         }
       };
       for (let i = 0; i < PARALLEL; ++i) worker();

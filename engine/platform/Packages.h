@@ -19,7 +19,7 @@ public:
     struct Package {
         std::string name;
         std::string group;
-        std::string language;  // "" when both languages use its files
+        std::string language;            // "" when both languages use its files
         std::vector<std::string> files;  // asset names, as the game loads them
         double bytes = 0;
         double received = 0;

@@ -1,5 +1,5 @@
 // The packages expected and what has arrived of them.
-#include "engine/storage/Packages.h"
+#include "engine/platform/Packages.h"
 
 #include <algorithm>
 
@@ -35,8 +35,7 @@ std::vector<const Packages::Package*> Packages::of(const Need& need) const {
     };
     std::vector<const Package*> out;
     for (const Package& p : packages_)
-        if ((p.language.empty() || among(need.languages, p.language)) && among(need.groups, p.group))
-            out.push_back(&p);
+        if ((p.language.empty() || among(need.languages, p.language)) && among(need.groups, p.group)) out.push_back(&p);
     return out;
 }
 
