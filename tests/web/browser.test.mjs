@@ -306,7 +306,9 @@ test("full storage: no offline copy, the game plays online, the page says so onc
   await h.sleep(2000);
   assert.equal(await page.$eval("#note", (n) => n.hidden), true, "said once");
   for (const name of Object.keys(h.workerFiles())) {
-    assert.ok(own.log.filter((e) => e.path === served(name)).length <= 1, name + " asked for once: " + JSON.stringify(own.log));
+    // A revalidation (304) sends no body: the browser's own look at the icons, once the worker is
+    // registered, may make one.
+    assert.ok(fetched(own.log, served(name)) <= 1, name + " fetched once: " + JSON.stringify(own.log));
   }
   await context.close();
   await own.stop();

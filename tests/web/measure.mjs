@@ -1,6 +1,7 @@
 // Figures of the web build in headless chromium (software WebGL) on loopback; reports, never fails
 // on a number. BRASSLO_WEB_SITE=build/web/site node tests/web/measure.mjs
-//  - transfer: each file gzip-compressed (level 6) as a server would send it;
+//  - transfer: each file gzip-compressed (level 6) as a server would send it; the launch packages and
+//    the largest package;
 //  - first frame: navigation start to the intro's first frame, first visit and with the offline copy,
 //    in a browser just started; and a first visit in a browser that has been running a while (a
 //    phone's browser is: a just-started one is still setting up its graphics process meanwhile);
@@ -22,19 +23,39 @@ import {serve} from "./server.mjs";
 
 const report = (line) => console.log(line);
 
+// The site's files (its precompressed copies aside), the data packages among them.
+function siteFiles(dir = h.SITE, prefix = "") {
+  const out = [];
+  for (const name of readdirSync(dir).sort()) {
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) out.push(...siteFiles(path, prefix + name + "/"));
+    else if (name !== "icon.svg" && !/\.(br|gz)$/.test(name)) out.push(prefix + name);
+  }
+  return out;
+}
+
 function transfer() {
   let raw = 0, gz = 0;
+  const sizes = new Map();
   report("transfer (bytes, gzip -6):");
-  for (const name of readdirSync(h.SITE).sort()) {
-    const path = join(h.SITE, name);
-    if (!statSync(path).isFile() || name === "icon.svg") continue;
-    const data = readFileSync(path);
+  for (const name of siteFiles()) {
+    const data = readFileSync(join(h.SITE, name));
     const packed = gzipSync(data, {level: 6}).length;
+    sizes.set(name, [data.length, packed]);
     raw += data.length;
     gz += packed;
-    report(`  ${name.padEnd(22)} ${String(data.length).padStart(9)} -> ${String(packed).padStart(9)}`);
+    report(`  ${name.padEnd(36)} ${String(data.length).padStart(9)} -> ${String(packed).padStart(9)}`);
   }
-  report(`  ${"total".padEnd(22)} ${String(raw).padStart(9)} -> ${String(gz).padStart(9)} (${(gz / 1048576).toFixed(2)} MB)`);
+  report(`  ${"total".padEnd(36)} ${String(raw).padStart(9)} -> ${String(gz).padStart(9)} (${(gz / 1048576).toFixed(2)} MB)`);
+  // The launch packages of each language, and the largest package.
+  const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
+  for (const language of ["ko", "en"]) {
+    const launch = table.filter((e) => e.group === "launch" && (e.language === "" || e.language === language));
+    const [r, g] = launch.reduce(([r, g], e) => [r + sizes.get(e.file)[0], g + sizes.get(e.file)[1]], [0, 0]);
+    report(`  launch packages (${language}): ${launch.length}, ${r} -> ${g}`);
+  }
+  const largest = table.reduce((a, e) => (e.size > a.size ? e : a));
+  report(`  largest package: ${largest.name}, ${largest.size} -> ${sizes.get(largest.file)[1]}`);
 }
 
 const STORY_ONE = `wait 0.5

@@ -27,8 +27,9 @@ window.brassloPackages = (function () {
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
 
-  // The body of `url`, reporting the bytes so far; rejects when no byte comes for STALL_MS.
-  async function read(url, onBytes) {
+  // The body of `url`, reporting the bytes so far; rejects when no byte comes for STALL_MS. `again`:
+  // from the network, not the browser's cache (which may keep what came wrong).
+  async function read(url, onBytes, again) {
     const abort = new AbortController();
     let timer = setTimeout(() => abort.abort(), STALL_MS);
     const stillComing = () => {
@@ -36,7 +37,7 @@ window.brassloPackages = (function () {
       timer = setTimeout(() => abort.abort(), STALL_MS);
     };
     try {
-      const response = await fetch(url, {credentials: "same-origin", signal: abort.signal});
+      const response = await fetch(url, {credentials: "same-origin", signal: abort.signal, cache: again ? "reload" : "default"});
       if (!response.ok) throw new Error("HTTP " + response.status);
       const reader = response.body.getReader();
       const chunks = [];
@@ -61,11 +62,11 @@ window.brassloPackages = (function () {
     }
   }
 
-  // Tries `once` until it succeeds, waiting longer after each failure.
+  // Tries `once(again)` until it succeeds, waiting longer after each failure.
   async function untilDone(what, once) {
     for (let failures = 0; ; ++failures) {
       try {
-        const result = await once();
+        const result = await once(failures > 0);
         setFailing(what, false);
         return result;
       } catch (e) {
@@ -86,14 +87,14 @@ window.brassloPackages = (function () {
     if (digest !== entry.sha256) throw new Error("damaged: SHA-256 " + digest.slice(0, 12));
   }
 
-  const download = (entry, onBytes) => untilDone("package " + entry.name, async () => {
-    const bytes = await read(entry.file, onBytes);
+  const download = (entry, onBytes) => untilDone("package " + entry.name, async (again) => {
+    const bytes = await read(entry.file, onBytes, again);
     await check(entry, bytes);
     return bytes;
   });
 
-  const table = untilDone("packages.json", async () => {
-    const list = JSON.parse(new TextDecoder().decode(await read("packages.json"))).packages;
+  const table = untilDone("packages.json", async (again) => {
+    const list = JSON.parse(new TextDecoder().decode(await read("packages.json", null, again))).packages;
     if (!Array.isArray(list)) throw new Error("no list of packages");
     return list;
   });
