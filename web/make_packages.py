@@ -38,6 +38,8 @@ GROUPS = [
 
 
 def group_of(name):
+    # A picture's side file (fire.png.shape) goes where its picture goes.
+    name = re.sub(r"(\.(?:png|jpg))\.[^./]+$", r"\1", name)
     for pattern, group in GROUPS:
         match = re.match(pattern, name)
         if match:

@@ -21,6 +21,9 @@ class Rules(unittest.TestCase):
             ("sound/op2_k.mp3", "launch", "ko"),
             ("sound/start_e.mp3", "launch", "en"),
             ("fonts/BMJUA_ttf.ttf", "launch", ""),
+            ("fire.png", "launch", ""),
+            ("fire.png.shape", "launch", ""),  # a side file goes with its picture
+            ("splash/start-en.png.shape", "launch", "en"),
             ("p3/box.png", "stage3", ""),
             ("p12/box.png", "stage12", ""),  # a new stage
             ("p4_text_k.png", "stage4", "ko"),
@@ -32,7 +35,8 @@ class Rules(unittest.TestCase):
             ("puzzle/hint_s.png", "chooser", ""),
             ("puzzle/3.png", "picture3", ""),
             ("puzzle/16.png", "picture16", ""),  # a new picture
-            ("puzzle/3.outline.json", "picture3", ""),  # a side file beside a picture
+            ("puzzle/3.png.shape", "picture3", ""),
+            ("puzzle/3.outline.json", "picture3", ""),
             ("sound/picture7_title_e.mp3", "picture7", "en"),  # a picture's own sound
             ("sound/correct_k2.mp3", "common", "ko"),
             ("sound/game_back.mp3", "common", ""),
