@@ -105,7 +105,7 @@ def main(argv):
 
     # The packages' names carry their contents' hash: the site keeps only the current ones.
     os.makedirs(os.path.join(args.out, "packages"), exist_ok=True)
-    packed = sorted(os.listdir(os.path.join(args.packages, "packages")))
+    packed = sorted(n for n in os.listdir(os.path.join(args.packages, "packages")) if not n.endswith((".br", ".gz")))
     for name in os.listdir(os.path.join(args.out, "packages")):
         if re.sub(r"\.(br|gz)$", "", name) not in packed:  # compressed copies go with their package
             os.remove(os.path.join(args.out, "packages", name))
