@@ -27,8 +27,6 @@ const char* const kPictureKeys[] = {settingsKey::donePictureEasy, settingsKey::d
                                     settingsKey::donePictureHard};
 const char* const kDifficultyTags[] = {"puzzle/mark_1.png", "puzzle/mark_2.png", "puzzle/mark_3.png"};
 
-// How often a mark on screen looks at the store again.
-const float kFollowInterval = 0.1f;
 const double kHoldToReset = 3.0;
 
 bool isDifficulty(int difficulty) { return difficulty >= 0 && difficulty <= 2; }
@@ -50,10 +48,11 @@ void setBit(const char* key, int valid, int bit) {
     settings.flush();
 }
 
-// Shows the store's state on `mark` now and again while the mark runs.
+// Shows the store's state on `mark` now and at every frame while the mark runs (a look-up of a few
+// keys, so a change shows in the frame after it is stored).
 void follow(eng::Node* mark, std::function<void()> show) {
     show();
-    mark->schedule([show = std::move(show)](float) { show(); }, kFollowInterval, "followProgress");
+    mark->schedule([show = std::move(show)](float) { show(); }, 0, "followProgress");
 }
 
 void showImage(eng::Sprite* sprite, const std::string& image) {
