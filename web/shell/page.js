@@ -1,5 +1,6 @@
-// The page around the game: checks for WebGL, gives the game its settings folder in the browser's
-// storage, unlocks sound on the first touch or click, turns the host calls into logged events,
+// The page around the game: checks for WebGL, mounts the game's settings folder (storage.js),
+// unlocks sound on the first touch or click, turns the host calls into logged events, shows the
+// loading picture until the first frame and the turn-the-phone picture when held sideways,
 // installs the offline copy and exposes window.brasslo for tests.
 "use strict";
 
@@ -7,6 +8,10 @@
   const canvas = document.getElementById("canvas");
   const message = document.getElementById("message");
   const korean = (navigator.language || "").toLowerCase().startsWith("ko");
+  const loading = document.getElementById("loading");
+  const turn = document.getElementById("turn");
+  document.documentElement.lang = korean ? "ko" : "en";
+  turn.setAttribute("aria-label", korean ? "휴대폰을 세워 주세요" : "Turn the phone upright");
 
   // The game's code is compiled as it arrives (index.html preloads it, its scripts and its data
   // package), while the browser readies its graphics (below).
@@ -58,86 +63,33 @@
     return false;
   }
 
-  // Settings live in /data, a folder backed by IndexedDB. Copying it there is asynchronous, so a
-  // reload right after a flush could miss the copy: each flush therefore also leaves the folder's
-  // files in a journal in localStorage, which is written at once and dropped when IndexedDB has
-  // them. A start finds a journal only when the last copy did not finish, and puts it back.
-  const JOURNAL = "brasslo-settings-journal";
-  let storage = "0";
-  let storageWarned = false;
-  let syncing = false, syncAgain = false;
-  const synced = [];  // resolvers waiting for every copy so far to finish
-  function storageProblem(why) {
-    if (storageWarned) return;
-    storageWarned = true;
-    console.warn("brasslo: the browser's storage cannot be used (" + why + "); settings stay in memory for this visit");
-  }
-  function writeJournal() {
-    try {
-      const files = {};
-      for (const name of FS.readdir("/data")) {
-        if (FS.isFile(FS.stat("/data/" + name).mode)) files[name] = FS.readFile("/data/" + name, {encoding: "utf8"});
-      }
-      localStorage.setItem(JOURNAL, JSON.stringify(files));
-    } catch (e) {}  // no localStorage: IndexedDB alone
-  }
-  function restoreJournal() {
-    let files = null;
-    try {
-      files = JSON.parse(localStorage.getItem(JOURNAL) || "null");
-    } catch (e) {}
-    if (!files || typeof files !== "object") return false;
-    for (const [name, text] of Object.entries(files)) {
-      if (typeof text === "string" && /^[\w.-]+$/.test(name)) FS.writeFile("/data/" + name, text);
-    }
-    return true;
-  }
-  function syncSettings() {
-    if (storage !== "1") return;
-    writeJournal();
-    if (syncing) {
-      syncAgain = true;
-      return;
-    }
-    syncing = true;
-    FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) storageProblem(err.message || String(err));
-      if (syncAgain) {
-        syncAgain = false;
-        syncSettings();
-        return;
-      }
-      if (!err) {
-        try {
-          localStorage.removeItem(JOURNAL);
-        } catch (e) {}
-      }
-      synced.splice(0).forEach((resolve) => resolve());
+  // The settings folder (storage.js), mounted before the game starts; the game is told whether it is
+  // kept in the browser's storage.
+  const storage = window.brassloStorage;
+  function mountSettings() {
+    addRunDependency("settings");
+    storage.mount((usable) => {
+      Module.arguments.push(usable ? "1" : "0");
+      removeRunDependency("settings");
     });
   }
 
-  function mountSettings() {
+  // A touch device held sideways: its picture is up (index.html's media query) and the game waits
+  // in the background until the device is turned back.
+  const sideways = matchMedia("(orientation: landscape) and (pointer: coarse) and (hover: none)");
+  const applySideways = () => Module._brasslo_sideways && Module._brasslo_sideways(sideways.matches ? 1 : 0);
+  sideways.addEventListener("change", applySideways);
+
+  // A gentle word at the bottom for a few seconds, once ever for each `key`.
+  function note(key, text) {
     try {
-      if (typeof indexedDB === "undefined") throw new Error("no IndexedDB");
-      FS.mkdir("/data");
-      FS.mount(IDBFS, {}, "/data");
-    } catch (e) {
-      storageProblem(e.message || String(e));
-      Module.arguments.push(storage);
-      return;
-    }
-    addRunDependency("settings");
-    FS.syncfs(true, (err) => {
-      if (err) {
-        storageProblem(err.message || String(err));
-      } else {
-        storage = "1";
-        if (restoreJournal()) syncSettings();
-      }
-      Module.arguments.push(storage);
-      removeRunDependency("settings");
-    });
+      if (localStorage.getItem(key)) return;
+      localStorage.setItem(key, "1");
+    } catch (e) {}
+    const box = document.getElementById("note");
+    box.textContent = text;
+    box.hidden = false;
+    setTimeout(() => (box.hidden = true), 8000);
   }
 
   const RUN_SLICE_MS = 10;  // of each animation frame, for a script's frames
@@ -156,9 +108,19 @@
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    syncSettings: syncSettings,
+    syncSettings: storage.sync,
+    // The data package's download, as the packager reports it: "Downloading data... (got/total)".
+    setStatus: (text) => {
+      const got = /\((\d+)\/(\d+)\)/.exec(text);
+      if (!got || !(Number(got[2]) > 0)) return;
+      const percent = Math.round(100 * Number(got[1]) / Number(got[2]));
+      loading.lastElementChild.firstElementChild.style.width = percent + "%";
+      loading.setAttribute("aria-valuenow", String(percent));
+    },
     onFirstFrame: () => {
       firstFrame = performance.now();
+      loading.remove();
+      applySideways();
       document.dispatchEvent(new CustomEvent("brasslo-first-frame"));
     },
     onFailure: (why) => show((korean ? "게임을 시작할 수 없어요: " : "The game cannot start: ") + why),
@@ -221,15 +183,30 @@
     }),
     hold: (on) => Module._brasslo_hold(on ? 1 : 0),
     // Resolves once every settings flush so far is in IndexedDB.
-    settingsSaved: () => new Promise((resolve) => (syncing ? synced.push(resolve) : resolve())),
+    settingsSaved: storage.saved,
     firstFrame: () => firstFrame,
     audioState: () => (audioContext() ? audioContext().state : "none"),
-    storage: () => storage === "1",
+    storage: storage.usable,
   };
 
-  if ("serviceWorker" in navigator) {
-    window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(
-      (e) => console.warn("brasslo: no offline copy: " + e.message)));
+  // The offline copy (sw.js). A new build's worker, fetched during the last visit, takes over at
+  // this start, before any play, and the page starts again under it (unless another tab of the
+  // game still runs the old one). The worker is installed once the first frame is drawn, so that
+  // it takes the files the page has just fetched from the browser's HTTP cache.
+  const offline = "serviceWorker" in navigator ? navigator.serviceWorker : null;
+  if (offline) {
+    offline.getRegistration().then((registration) => {
+      if (!registration || !registration.waiting || !offline.controller || firstFrame !== null) return;
+      offline.addEventListener("controllerchange", () => location.reload(), {once: true});
+      registration.waiting.postMessage("take-over");
+    }).catch(() => {});
+    offline.addEventListener("message", (e) => {
+      if (!e.data || e.data.brasslo !== "offline-skipped") return;
+      note("brasslo-offline-skipped", korean ? "기기에 저장 공간이 모자라 게임을 오프라인용으로 담아 두지 못했어요. 인터넷에 연결되어 있으면 그대로 즐길 수 있어요."
+                                             : "There is no room on this device to keep the game for offline play. It plays on as long as you are online.");
+    });
+    document.addEventListener("brasslo-first-frame", () => offline.register("sw.js").catch(
+      (e) => console.warn("brasslo: no offline copy: " + e.message)), {once: true});
   }
 
   // The packed asset tree first (it registers its own run dependency), then the game.
