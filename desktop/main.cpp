@@ -1,9 +1,12 @@
 // brasslo: the desktop build of the game. Plays the Android host's part: the native entry, the
 // application's launch, touches, ticks, background and foreground, and the device's language.
 #include <cstdio>
+#include <memory>
 
 #include "app/NativeEntry.h"
 #include "desktop/Flags.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/host/WindowHost.h"
 #ifdef BRASSLO_WITH_JNI
 #include "engine/backends/jni/JniHostBridge.h"
 #endif
@@ -20,7 +23,10 @@ int main(int argc, char** argv) {
     eng::JniHostBridge java;
     config.options.hostBridge = &java;
 #endif
-    eng::Host host(config.options);
+    std::unique_ptr<eng::Host> made;
+    if (config.headless) made = std::make_unique<eng::HeadlessHost>(config.options);
+    else made = std::make_unique<eng::WindowHost>(config.options);
+    eng::Host& host = *made;
     if (!host.start()) {
         std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
         removeFolders(created);
@@ -35,5 +41,5 @@ int main(int argc, char** argv) {
         int status = host.runScript(config.script);
         if (status != 0 || host.quitRequested()) return status;
     }
-    return config.options.headless ? 0 : host.runWindow();
+    return host.loop();
 }

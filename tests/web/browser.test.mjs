@@ -32,40 +32,8 @@ async function game(query, options) {
   return {context, page};
 }
 
-const SKIP = [880, 303];
-const START = [540, 960];
-
-async function toTitle(page) {
-  await h.tap(page, SKIP);
-  return h.waitFor(page, (t) => h.runningClass(t) === "Splash" && t.transition === null, "the title");
-}
-
-// From the title: start, open the door, close the first stage's tutorial.
-async function toFirstStage(page) {
-  await toTitle(page);
-  await h.tap(page, START);
-  await h.waitFor(page, (t) => h.runningClass(t) === "firstPuzzle" && t.transition === null, "stage one");
-  await h.tap(page, START);  // the door
-  await h.sleep(1500);
-  await h.tap(page, START);  // the tutorial's hand
-  await h.sleep(300);
-  return h.tree(page);
-}
-
-// The loose part whose resting box holds `at`.
-function partAt(t, [x, y]) {
-  return h.find(t, (n) => n.type === "Sprite" && n.listeners > 0 && n.image && n.image.startsWith("p1/") &&
-                          x >= n.box[0] && x <= n.box[0] + n.box[2] && y >= n.box[1] && y <= n.box[1] + n.box[3],
-                "a loose part at " + [x, y]);
-}
-
-function sameImage(t, image) {
-  return h.find(t, (n) => n.type === "Sprite" && n.image === image, image);
-}
-
-// The first part of stage one and its place (as the desktop's story run drags it).
-const PART = [895, 330];
-const PLACE = [707, 945];
+const {SKIP, START, PART, PLACE} = h;
+const {toTitle, toFirstStage, partAt, sameImage} = h;
 
 test("the intro shows and hands over to the title, with the desktop's event log", async () => {
   const {context, page} = await game("?lang=en&seed=1&events=1&device=phone");
@@ -206,90 +174,90 @@ test("a picture solved in the page keeps its mark over a reload", async () => {
 const served = (name) => (name === "./" ? "/index.html" : "/" + name);
 const fetched = (log, path) => log.filter((e) => e.path === path && e.status === 200).length;
 
-test("a first visit fetches each file once, compressed, the offline copy included; then it plays offline", async () => {
-  const own = await h.startServer();
+// A case with its own server (and so its own log) and profile, both ended however the case ends.
+async function withOwnServer(site, body) {
+  const own = await h.startServer(0, site);
   const context = await browser.createBrowserContext();
-  const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
-  await h.waitOffline(page);
-  const files = h.workerFiles();
-  for (const name of Object.keys(files)) {
-    assert.equal(fetched(own.log, served(name)), 1, name + " fetched once: " + JSON.stringify(own.log));
-  }
-  for (const name of ["brasslo.wasm", "brasslo.js", "./"]) {
-    assert.equal(own.log.find((e) => e.path === served(name) && e.status === 200).encoding, "br", name);
-  }
-  assert.equal(fetched(own.log, "/sw.js"), 1);
-  await own.stop();
-  await page.reload();
-  await h.waitFirstFrame(page);
-  const t = await h.tree(page);
-  assert.equal(h.runningClass(t), "firstSplash");
-  assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
-  await context.close();
-});
-
-// A copy of the built site rebuilt with one changed file, as a new release would be.
-test("an update fetches only the changed file and takes over at the next start", async () => {
-  const dir = mkdtempSync(join(tmpdir(), "brasslo-update-"));
-  const site = join(dir, "site"), shell = join(dir, "shell");
   try {
-    cpSync(h.SITE, site, {recursive: true});
-    const own = await h.startServer(0, site);
-    const context = await browser.createBrowserContext();
-    const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
-    await h.waitOffline(page);
-
-    cpSync(new URL("../../web/shell", import.meta.url).pathname, shell, {recursive: true});
-    writeFileSync(join(shell, "page.js"), readFileSync(join(shell, "page.js"), "utf8") + "\nwindow.brassloUpdated = true;\n");
-    const game = ["brasslo.js", "brasslo.wasm", "brasslo.data", "brasslo.data.js"].map((n) => join(h.SITE, n));
-    execFileSync("python3", [new URL("../../web/make_site.py", import.meta.url).pathname, "--shell", shell,
-                             "--hero", new URL("../../assets/_common/hero.svg", import.meta.url).pathname, "--out", site, ...game]);
-    execFileSync(process.execPath, [new URL("../../web/precompress.mjs", import.meta.url).pathname, site]);
-    own.log.length = 0;
-
-    // This visit plays the old build while the new worker fetches what changed and waits.
-    await page.reload();
-    await h.waitFirstFrame(page);
-    await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null, {timeout: 30000});
-    assert.equal(await page.evaluate(() => window.brassloUpdated), undefined, "the old build plays on");
-    const during = own.log.filter((e) => e.status === 200).map((e) => e.path).sort();
-    assert.deepEqual(during, ["/page.js", "/sw.js"]);
-
-    // The next start runs the new build, from the offline copy.
-    await page.reload();
-    await page.waitForFunction(() => window.brassloUpdated === true, {timeout: 30000});
-    await h.waitFirstFrame(page);
-    assert.deepEqual(own.log.filter((e) => e.status === 200).map((e) => e.path).sort(), ["/page.js", "/sw.js"]);
+    await body(own, context);
+  } finally {
     await context.close();
     await own.stop();
+  }
+}
+
+test("a first visit fetches each file once, compressed, the offline copy included; then it plays offline", async () => {
+  await withOwnServer(h.SITE, async (own, context) => {
+    const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
+    await h.waitOffline(page);
+    const files = h.workerFiles();
+    for (const name of Object.keys(files)) {
+      assert.equal(fetched(own.log, served(name)), 1, name + " fetched once: " + JSON.stringify(own.log));
+    }
+    for (const name of ["brasslo.wasm", "brasslo.js", "./"]) {
+      assert.equal(own.log.find((e) => e.path === served(name) && e.status === 200).encoding, "br", name);
+    }
+    assert.equal(fetched(own.log, "/sw.js"), 1);
+    await own.stop();
+    await page.reload();
+    await h.waitFirstFrame(page);
+    const t = await h.tree(page);
+    assert.equal(h.runningClass(t), "firstSplash");
+    assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
+  });
+});
+
+// A copy of the built site, then rebuilt with one changed file.
+test("an update fetches only the changed file and takes over at the next start", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "brasslo-update-"));
+  const site = join(dir, "site");
+  try {
+    cpSync(h.SITE, site, {recursive: true});
+    await withOwnServer(site, async (own, context) => {
+      const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
+      await h.waitOffline(page);
+      h.remakeSite(site, (shell) => writeFileSync(join(shell, "page.js"),
+                                                  readFileSync(join(shell, "page.js"), "utf8") + "\nwindow.brassloUpdated = true;\n"));
+      own.log.length = 0;
+
+      // While the old build plays, the new worker fetches what changed, and waits.
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null, {timeout: 30000});
+      assert.equal(await page.evaluate(() => window.brassloUpdated), undefined, "the old build plays on");
+      assert.deepEqual(own.log.filter((e) => e.status === 200).map((e) => e.path).sort(), ["/page.js", "/sw.js"]);
+
+      // The next start runs the new build, from the offline copy.
+      await page.reload();
+      await page.waitForFunction(() => window.brassloUpdated === true, {timeout: 30000});
+      await h.waitFirstFrame(page);
+      assert.deepEqual(own.log.filter((e) => e.status === 200).map((e) => e.path).sort(), ["/page.js", "/sw.js"]);
+    });
   } finally {
     rmSync(dir, {recursive: true, force: true});
   }
 });
 
 test("full storage: no offline copy, the game plays online, the page says so once, no file fetched again", async () => {
-  const own = await h.startServer();
-  const origin = `http://127.0.0.1:${own.port}`;
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const cdp = await page.target().createCDPSession();
-  await cdp.send("Storage.overrideQuotaForOrigin", {origin, quotaSize: 1000000});
-  await page.setViewport({width: 540, height: 960, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
-  await page.goto(origin + "/?lang=en&device=phone");
-  await h.waitFirstFrame(page);
-  await page.waitForSelector("#note:not([hidden])", {timeout: 30000});
-  assert.match(await page.$eval("#note", (n) => n.textContent), /offline/);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  own.log.length = 0;
-  await page.reload();
-  await h.waitFirstFrame(page);
-  await h.sleep(2000);
-  assert.equal(await page.$eval("#note", (n) => n.hidden), true, "said once");
-  for (const name of Object.keys(h.workerFiles())) {
-    assert.ok(own.log.filter((e) => e.path === served(name)).length <= 1, name + " asked for once: " + JSON.stringify(own.log));
-  }
-  await context.close();
-  await own.stop();
+  await withOwnServer(h.SITE, async (own, context) => {
+    const origin = `http://127.0.0.1:${own.port}`;
+    const page = await context.newPage();
+    const cdp = await page.target().createCDPSession();
+    await cdp.send("Storage.overrideQuotaForOrigin", {origin, quotaSize: 1000000});
+    await page.setViewport({width: 540, height: 960, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+    await page.goto(origin + "/?lang=en&device=phone");
+    await h.waitFirstFrame(page);
+    await page.waitForSelector("#note:not([hidden])", {timeout: 30000});
+    assert.match(await page.$eval("#note", (n) => n.textContent), /offline/);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    own.log.length = 0;
+    await page.reload();
+    await h.waitFirstFrame(page);
+    await h.sleep(2000);
+    assert.equal(await page.$eval("#note", (n) => n.hidden), true, "said once");
+    for (const name of Object.keys(h.workerFiles())) {
+      assert.ok(own.log.filter((e) => e.path === served(name)).length <= 1, name + " asked for once: " + JSON.stringify(own.log));
+    }
+  });
 });
 
 test("the loading picture paints before any code arrives, and the first frame replaces it", async () => {
@@ -302,7 +270,7 @@ test("the loading picture paints before any code arrives, and the first frame re
   await page.setViewport({width: 390, height: 844, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
   await page.goto(base + "?lang=en", {waitUntil: "domcontentloaded"});
   await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint").length > 0, {timeout: 10000});
-  const box = await page.$eval("#loading svg", (e) => e.getBoundingClientRect().toJSON());
+  const box = await page.$eval("#loading img", (e) => e.getBoundingClientRect().toJSON());
   assert.ok(box.width > 100 && box.height > 100, "the hero's head is drawn: " + JSON.stringify(box));
   release();
   await h.waitFirstFrame(page);
@@ -376,17 +344,11 @@ test("the page shows the desktop's picture of the same moment", async () => {
                  {input: `frames ${target}\nshot ${join(dir, "desktop.png")}\n`, stdio: ["pipe", "ignore", "ignore"]});
     const desktop = readFileSync(join(dir, "desktop.png"));
     writeFileSync(join(dir, "web.png"), web);
-    const compare = await browser.newPage();
-    const result = await compare.evaluate(async (a, b) => {
-      const load = async (data) => {
-        const image = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
-        const canvas = new OffscreenCanvas(image.width, image.height);
-        const g = canvas.getContext("2d");
-        g.drawImage(image, 0, 0);
-        return {w: image.width, h: image.height, px: g.getImageData(0, 0, image.width, image.height).data};
-      };
-      const [x, y] = [await load(a), await load(b)];
-      if (x.w !== y.w || x.h !== y.h) return {size: [x.w, x.h, y.w, y.h]};
+    const [x, y] = [await h.pngPixels(browser, web), await h.pngPixels(browser, desktop)];
+    const result = {};
+    if (x.w !== y.w || x.h !== y.h) {
+      result.size = [x.w, x.h, y.w, y.h];
+    } else {
       let far = 0, sum = 0;
       for (let i = 0; i < x.px.length; i += 4) {
         let worst = 0;
@@ -398,9 +360,8 @@ test("the page shows the desktop's picture of the same moment", async () => {
         if (worst > 48) ++far;
       }
       const n = x.px.length / 4;
-      return {far: far / n, mean: sum / (3 * n)};
-    }, web.toString("base64"), desktop.toString("base64"));
-    await compare.close();
+      Object.assign(result, {far: far / n, mean: sum / (3 * n)});
+    }
     assert.equal(result.size, undefined, "same size: " + result.size);
     assert.ok(result.far <= 0.02 && result.mean < 3, JSON.stringify(result));
   } finally {
@@ -521,4 +482,30 @@ test("a computer's window turned landscape refits the canvas, keeps the frame an
   const t = await toTitle(page);  // the skip button, found through the letterbox
   assert.equal(h.runningClass(t), "Splash");
   await context.close();
+});
+
+// A computer's landscape window shows the portrait frame with bars beside it: the intro's monster and
+// Earth, which reach past the frame 5 s in, are cut at its edges and the bars stay black.
+test("a landscape window shows nothing of the game over the bars beside the frame", async () => {
+  const {context, page} = await game("?lang=en&seed=1", {width: 1024, height: 730, scale: 1, touch: false});
+  await page.evaluate(() => window.brasslo.hold(true));
+  const start = Math.round((await h.tree(page)).time * 60);
+  assert.equal(await h.run(page, `frames ${300 - start}`), "");
+  const [fw, fh] = (await h.tree(page)).frame;
+  const shot = await h.pngPixels(browser, await page.screenshot({type: "png"}));
+  await context.close();
+  assert.deepEqual([shot.w, shot.h, fh], [1024, 730, 730]);
+  const left = Math.floor((shot.w - fw) / 2), right = left + fw;
+  const lit = (x0, x1) => {
+    let count = 0;
+    for (let y = 0; y < shot.h; ++y)
+      for (let x = x0; x < x1; ++x) {
+        const i = (y * shot.w + x) * 4;
+        if (Math.max(shot.px[i], shot.px[i + 1], shot.px[i + 2]) > 8) ++count;
+      }
+    return count;
+  };
+  assert.equal(lit(0, left - 1), 0, "left bar");
+  assert.equal(lit(right + 1, shot.w), 0, "right bar");
+  assert.ok(lit(left + 1, right - 1) > fw * fh / 2, "the frame is drawn");
 });

@@ -2,7 +2,8 @@
 // headless (never a downloaded browser), touches in the game's design units, lookups in the scene
 // tree the page exposes as window.brasslo.tree(), and the files the built service worker keeps.
 import {execFileSync} from "node:child_process";
-import {readFileSync} from "node:fs";
+import {cpSync, mkdtempSync, readFileSync, rmSync} from "node:fs";
+import {tmpdir} from "node:os";
 import {join} from "node:path";
 import puppeteer from "puppeteer-core";
 import {serve} from "./server.mjs";
@@ -31,8 +32,8 @@ export async function startServer(port = 0, site = SITE) {
   })};
 }
 
-export async function launch(options = {}) {
-  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
+export async function launch(options = {}, extraArgs = []) {
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", ...extraArgs];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
   return puppeteer.launch({executablePath: chromiumPath(), headless: true, args, ...options});
 }
@@ -118,7 +119,8 @@ export async function toPage(page, t, [x, y]) {
   return [left + (ox + fx * k) / ratio, top + (oy + fy * k) / ratio];
 }
 
-// Touch events through the browser's own input path. `points` are [id, [x, y]] in design units.
+// Touch events through the browser's own input path (or the page's `sendTouch`, where a browser
+// takes no touches from its driver). `points` are [id, [x, y]] in design units.
 export async function touch(page, type, points) {
   const t = await tree(page);
   const touchPoints = [];
@@ -126,7 +128,8 @@ export async function touch(page, type, points) {
     const [x, y] = await toPage(page, t, at);
     touchPoints.push({x, y, id});
   }
-  await page.cdp.send("Input.dispatchTouchEvent", {type, touchPoints});
+  if (page.sendTouch) await page.sendTouch(type, touchPoints);
+  else await page.cdp.send("Input.dispatchTouchEvent", {type, touchPoints});
 }
 
 export async function tap(page, at) {
@@ -145,6 +148,63 @@ export async function drag(page, from, to, steps = 20) {
   await touch(page, "touchEnd", []);
 }
 
+// A PNG's pixels ({w, h, px: RGBA}), decoded by the browser.
+export async function pngPixels(browser, png) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  try {
+    const result = await page.evaluate(async (data) => {
+      const image = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const g = canvas.getContext("2d");
+      g.drawImage(image, 0, 0);
+      const px = g.getImageData(0, 0, image.width, image.height).data;
+      let text = "";
+      for (let i = 0; i < px.length; i += 0x8000) text += String.fromCharCode.apply(null, px.subarray(i, i + 0x8000));
+      return {w: image.width, h: image.height, px: btoa(text)};
+    }, png.toString("base64"));
+    return {...result, px: new Uint8Array(Buffer.from(result.px, "base64"))};
+  } finally {
+    await context.close();
+  }
+}
+
+// The story's first steps, in design units: skip the intro, start, the first part and its place.
+export const SKIP = [880, 303];
+export const START = [540, 960];
+
+export async function toTitle(page) {
+  await tap(page, SKIP);
+  return waitFor(page, (t) => runningClass(t) === "Splash" && t.transition === null, "the title");
+}
+
+// From the title: start, open the door, close the first stage's tutorial.
+export async function toFirstStage(page) {
+  await toTitle(page);
+  await tap(page, START);
+  await waitFor(page, (t) => runningClass(t) === "firstPuzzle" && t.transition === null, "stage one");
+  await tap(page, START);  // the door
+  await sleep(1500);
+  await tap(page, START);  // the tutorial's hand
+  await sleep(300);
+  return tree(page);
+}
+
+// The loose part whose resting box holds `at`.
+export function partAt(t, [x, y]) {
+  return find(t, (n) => n.type === "Sprite" && n.listeners > 0 && n.image && n.image.startsWith("p1/") &&
+                        x >= n.box[0] && x <= n.box[0] + n.box[2] && y >= n.box[1] && y <= n.box[1] + n.box[3],
+              "a loose part at " + [x, y]);
+}
+
+export function sameImage(t, image) {
+  return find(t, (n) => n.type === "Sprite" && n.image === image, image);
+}
+
+// The first part of stage one and its place (as the desktop's story run drags it).
+export const PART = [895, 330];
+export const PLACE = [707, 945];
+
 // The offline copy's files, name -> hash, as the build wrote them into the site's worker.
 export function workerFiles(site = SITE) {
   return JSON.parse(/const FILES = (\{[^}]*\})/.exec(readFileSync(join(site, "sw.js"), "utf8"))[1]);
@@ -154,4 +214,21 @@ export function workerFiles(site = SITE) {
 export async function waitOffline(page) {
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 30000});
+}
+
+// Assembles `site` again, as a new release would be, from its own game files and the page's shell
+// with `change(shellDir)` applied: the build's own steps (web/make_site.py, web/precompress.mjs).
+export function remakeSite(site, change = () => {}) {
+  const source = (path) => new URL("../../" + path, import.meta.url).pathname;
+  const shell = mkdtempSync(join(tmpdir(), "brasslo-shell-"));
+  try {
+    cpSync(source("web/shell"), shell, {recursive: true});
+    change(shell);
+    const game = ["brasslo.js", "brasslo.wasm", "brasslo.data", "brasslo.data.js"].map((n) => join(site, n));
+    execFileSync("python3", [source("web/make_site.py"), "--shell", shell, "--hero", source("assets/_common/hero.svg"),
+                             "--out", site, ...game]);
+    execFileSync(process.execPath, [source("web/precompress.mjs"), site]);
+  } finally {
+    rmSync(shell, {recursive: true, force: true});
+  }
 }
