@@ -241,6 +241,20 @@ TEST_P(FrameDevices, ImagesOverTheBudgetOrCutShortAreRefused) {
             EXPECT_NE(texture, nullptr) << why;
             continue;
         }
+        // The software device reads a picture's header when loading it and decodes it when first
+        // drawing it: a file whose header is sound but whose data is cut short shows nothing.
+        if (GetParam() && c.path.ends_with("cut.png")) {
+            ASSERT_NE(texture, nullptr);
+            graphics->clear({0, 0, 0, 255});
+            quad(texture.get(), 0, 0, kSize, kSize);
+            const eng::Image frame = graphics->readFrame();
+            bool black = !frame.pixels.empty();
+            for (size_t i = 0; i + 3 < frame.pixels.size(); i += 4)
+                black = black && frame.pixels[i] == 0 && frame.pixels[i + 1] == 0 && frame.pixels[i + 2] == 0;
+            EXPECT_TRUE(black) << "drawn as nothing over the black";
+            EXPECT_EQ(texture->visibleBounds(), eng::Rect());
+            continue;
+        }
         EXPECT_EQ(texture, nullptr);
         EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
     }
@@ -398,6 +412,51 @@ TEST(SdlAudioDevice, DeferredSoundsAreFoundAtOnceAndDecodedWhenPlayedOrAskedFor)
     EXPECT_FALSE(audio.decodeNext()) << "neither the played sound nor the released one is decoded again";
     EXPECT_GT(audio.play(mp3, false, 1.0f, 0.0f), 0);
     EXPECT_EQ(audio.play(bad, false, 1.0f, 0.0f), -1);
+}
+
+// A long sound (narration, music) is not decoded ahead and not kept: its data is held while a voice
+// or the music plays it and goes after; a short one stays decoded. Each cue still plays at once.
+TEST(SdlAudioDevice, LongSoundsAreHeldOnlyWhilePlayed) {
+    eng::SdlAudio audio(true, true);
+    ASSERT_TRUE(audio.mixerOpen());
+    // A second of silence as a WAV file, over the long sounds' file size.
+    const std::string wav = fs::temp_directory_path() / ("brasslo-long-" + std::to_string(getpid()) + ".wav");
+    {
+        const uint32_t rate = 22050, bytes = rate * 2;
+        std::ofstream out(wav, std::ios::binary);
+        const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out << "RIFF";
+        u32(36 + bytes);
+        out << "WAVEfmt ";
+        u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+        out << "data";
+        u32(bytes);
+        out << std::string(bytes, '\0');
+    }
+    ASSERT_GT(static_cast<long long>(fs::file_size(wav)), eng::SdlAudio::kLongFileBytes);
+    auto effect = audio.load(kFixtures + "/tone.mp3");
+    auto narration = audio.load(wav);
+    ASSERT_TRUE(effect && narration);
+    EXPECT_TRUE(audio.decodeNext());
+    EXPECT_FALSE(audio.decodeNext()) << "the long one is not decoded ahead";
+    const size_t kept = audio.decodedBytes();
+    EXPECT_GT(kept, 0u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int voice = audio.play(narration, false, 1.0f, 0.0f);
+        ASSERT_GT(voice, 0) << "decoded on the spot";
+        EXPECT_EQ(Mix_Playing(-1), 1);
+        EXPECT_EQ(audio.decodedBytes(), kept + 4 * 22050u) << "a second of 16-bit stereo held while it plays";
+        audio.stopVoice(voice);
+        audio.decodeNext();  // a frame later
+        EXPECT_EQ(audio.decodedBytes(), kept) << "its data gone, the effect's kept";
+    }
+    audio.playMusic(narration, false);
+    EXPECT_EQ(audio.decodedBytes(), kept + 4 * 22050u) << "held by the music";
+    audio.stopMusic();
+    narration.reset();
+    fs::remove(wav);
 }
 
 // A page opens its device after its first frame: what the game asked of it before then starts when
