@@ -26,6 +26,7 @@
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SdlGraphics.h"
 #include "engine/backends/sdl/SoftwareGraphics.h"
+#include "engine/base/Printable.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
@@ -119,7 +120,7 @@ bool Host::start() {
     events.setCapture(options_.captureEvents);
     events.setClock([this] { return virtualTime(); });
     if (!options_.eventsFile.empty() && !events.open(options_.eventsFile))
-        return fail("cannot write the event log \"" + options_.eventsFile + "\"");
+        return fail("cannot write the event log \"" + options_.eventsFile + "\": " + events.error());
     if (options_.dataDir.empty()) engine_->settings().openInMemory();
     else if (!engine_->settings().open(options_.dataDir))
         return fail("the data folder \"" + options_.dataDir + "\" cannot be used");
@@ -272,6 +273,15 @@ int Host::runScript(const std::string& path) {
     return 2;
 }
 
+int Host::finish(int status) {
+    if (!started_) return status;
+    EventLog& events = engine_->events();
+    if (events.close()) return status;
+    std::fprintf(stderr, "brasslo: cannot write the event log \"%s\": %s\n", printable(options_.eventsFile).c_str(),
+                 events.error().c_str());
+    return status != 0 ? status : 1;
+}
+
 Json Host::tree() const { return dumpTree(virtualTime()); }
 
 Json Host::settings() const { return dumpSettings(); }
@@ -287,6 +297,7 @@ void Host::renderFrame() {
 }
 
 bool Host::runFrame() {
+    if (engine_->events().failed()) return false;  // the run ends; finish() reports it
     if (options_.headless) {
         step();
         return true;
@@ -339,7 +350,7 @@ int Host::runWindow() {
     if (options_.headless || !started_) return 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!quit_) {
+    while (!quit_ && !engine_->events().failed()) {
         pumpEvents();
         Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = static_cast<double>(now - last) / frequency;

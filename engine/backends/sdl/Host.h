@@ -78,6 +78,10 @@ public:
     int runScript(const std::string& path);
     // The windowed real-time loop, until the window closes; returns the exit status.
     int runWindow();
+    // Ends a run whose exit status is `status`: puts the event log in place. A log that could not be
+    // written whole (a write failed, which also ends the run's frames) is reported on stderr, and the
+    // status is then at least 1.
+    int finish(int status);
     // One pass of a windowed loop driven from outside (a browser's animation frames): `elapsed` real
     // seconds go through the fixed 1/60 s accumulator, whose remainder carries over to the next pass,
     // then the frame is drawn and shown. Events are the caller's to pump. Returns the steps taken.
