@@ -1,7 +1,7 @@
 // Static calls into the host activity through the engine's host bridge.
 #include "app/JniConnector.h"
 
-#include "engine/host/HostBridge.h"
+#include "engine/platform/HostBridge.h"
 #include "engine/runtime/Engine.h"
 
 namespace {

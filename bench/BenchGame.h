@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/NativeEntry.h"
-#include "engine/backends/sdl/Host.h"
+#include "engine/host/Host.h"
 
 class Game {
 public:

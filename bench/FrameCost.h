@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/backends/sdl/Host.h"
 #include "engine/backends/sdl/SoftwareGraphics.h"
+#include "engine/host/Host.h"
 
 struct PlainLoopRates {
     double copyPerSecond = 0, blendPerSecond = 0;

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/backends/sdl/DeviceSize.h"
+#include "engine/host/DeviceSize.h"
 
 namespace {
 

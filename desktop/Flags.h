@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backends/sdl/Host.h"
+#include "engine/host/Host.h"
 
 struct DesktopConfig {
     eng::HostOptions options;

@@ -3,7 +3,7 @@
 // ("requestSceneEventFirebase" with [level]). The page decides what to do with it; ours logs it.
 #pragma once
 
-#include "engine/host/HostBridge.h"
+#include "engine/platform/HostBridge.h"
 
 class PageBridge : public eng::HostBridge {
 public:

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/backends/sdl/DeviceSize.h"
+#include "engine/host/DeviceSize.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "app/NativeEntry.h"
 #include "engine/automation/EventLog.h"
-#include "engine/backends/sdl/Host.h"
+#include "engine/host/Host.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/SettingsFormat.h"
 #include "web/PageBridge.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backends/sdl/GlGraphics.h"
+#include "engine/backends/gles2/GlGraphics.h"
 #include "engine/backends/sdl/SdlGraphics.h"
 #include "engine/render/Renderer.h"
 

@@ -1,7 +1,7 @@
 // Timing of finite actions: elapsed time in double precision, done within the engine's tolerance.
 #include "engine/actions/Action.h"
 
-#include "engine/scheduler/Scheduler.h"
+#include "engine/base/Time.h"
 
 namespace eng {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/actions/Actions.h"
-#include "engine/scheduler/Scheduler.h"
+#include "engine/base/Time.h"
 
 namespace eng {
 

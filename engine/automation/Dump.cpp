@@ -3,7 +3,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/actions/ActionManager.h"
 #include "engine/base/EventSink.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Platform.h"

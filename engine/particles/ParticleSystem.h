@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 #include "engine/scene/Node.h"
 
 namespace eng {

@@ -8,7 +8,8 @@
 
 namespace eng {
 
-enum class TextAlign;
+// How the lines of a text lie within its box.
+enum class TextAlign { Left, Center, Right };
 
 struct TextStyle {
     std::string fontPath;  // a TrueType file (full path); system font names are resolved by the core

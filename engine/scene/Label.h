@@ -8,12 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Texture.h"
+#include "engine/platform/FontRasterizer.h"
+#include "engine/platform/Texture.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
-
-enum class TextAlign { Left, Center, Right };
 
 class Label : public Node {
 public:

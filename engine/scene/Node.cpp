@@ -9,6 +9,7 @@
 #include <numbers>
 #include <typeinfo>
 
+#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"

@@ -1,7 +1,7 @@
-// Timed callbacks and running actions of nodes. Times are compared with a tolerance of 1e-6 s so
-// that an interval of 0.5 s stepped at 1/60 s fires on the 30th step. Callbacks may schedule,
-// unschedule, run and stop freely: entries made during a tick start with the next one, removed
-// entries are skipped at once and destroyed when the tick is over.
+// Timed callbacks of nodes. Times are compared with a tolerance of 1e-6 s so that an interval of
+// 0.5 s stepped at 1/60 s fires on the 30th step. Callbacks may schedule and unschedule freely:
+// entries made during a tick start with the next one, removed entries are skipped at once and
+// destroyed when the tick is over.
 #pragma once
 
 #include <functional>
@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Time.h"
+
 namespace eng {
 
 class Node;
-class Action;
-
-// Seconds within which two times count as equal.
-inline constexpr double kTimeTolerance = 1e-6;
 
 class Scheduler {
 public:
@@ -39,31 +37,6 @@ private:
         unsigned remaining;  // calls left after the next one (UINT_MAX: for ever)
         bool first, removed;
     };
-    void purge();
-
-    std::vector<std::unique_ptr<Entry>> entries_;
-    int ticking_ = 0;
-};
-
-// The running actions of nodes. An action starts (takes its target's state as its beginning) on the
-// first tick its target is running.
-class ActionManager {
-public:
-    void add(Action* action, Node* target);              // takes ownership
-    void remove(Action* action);                         // ignored when unknown
-    void removeFor(Action* action, const Node* target);  // only if it runs on `target`
-    void removeAllFor(Node* target);
-    size_t countFor(const Node* target) const;
-    // Steps the actions of running nodes; finished ones are destroyed.
-    void tick(double dt);
-
-private:
-    struct Entry {
-        Action* action;
-        Node* target;
-        bool started, removed;
-    };
-    void discard(Entry& entry);
     void purge();
 
     std::vector<std::unique_ptr<Entry>> entries_;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 #include "engine/ui/Widget.h"
 
 namespace eng {

@@ -22,7 +22,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "engine/backends/sdl/GlGraphics.h"
+#include "engine/backends/gles2/GlGraphics.h"
 #include "engine/backends/sdl/SdlGraphics.h"
 #include "engine/render/Renderer.h"
 #include "tests/engine/light_fixture.h"

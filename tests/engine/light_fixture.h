@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/backends/sdl/GlGraphics.h"
+#include "engine/backends/gles2/GlGraphics.h"
 #include "engine/backends/sdl/SoftwareGraphics.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"

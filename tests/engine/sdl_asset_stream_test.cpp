@@ -16,7 +16,7 @@
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SoftwareGraphics.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 #include "engine/scene/Label.h"
 
 namespace fs = std::filesystem;

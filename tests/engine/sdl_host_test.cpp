@@ -17,9 +17,9 @@
 
 #include "engine/app/Application.h"
 #include "engine/automation/EventLog.h"
-#include "engine/backends/sdl/Host.h"
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
+#include "engine/host/Host.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/app/Application.h"
-#include "engine/backends/sdl/Host.h"
 #include "engine/base/Json.h"
+#include "engine/host/Host.h"
 
 struct LaunchOptions {
     eng::Size frame{1080, 1920};

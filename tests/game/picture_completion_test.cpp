@@ -4,7 +4,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/Settings.h"
 #include "picture/PuzzleScene.h"

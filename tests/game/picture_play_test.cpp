@@ -5,7 +5,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 #include "engine/scene/Sprite.h"
 #include "picture/PuzzleScene.h"
 #include "tests/game/picture_fixture.h"

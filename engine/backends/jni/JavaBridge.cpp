@@ -2,7 +2,7 @@
 #include "engine/backends/jni/JavaBridge.h"
 
 #include "engine/base/Log.h"
-#include "engine/host/HostBridge.h"
+#include "engine/platform/HostBridge.h"
 
 namespace eng {
 

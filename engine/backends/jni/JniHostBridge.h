@@ -3,7 +3,7 @@
 // so nothing stays pending for the next JNI call.
 #pragma once
 
-#include "engine/host/HostBridge.h"
+#include "engine/platform/HostBridge.h"
 
 namespace eng {
 

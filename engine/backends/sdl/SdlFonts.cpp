@@ -7,7 +7,6 @@
 
 #include "engine/backends/sdl/AssetStream.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Label.h"
 
 namespace eng {
 

@@ -11,7 +11,7 @@
 
 #include "engine/backends/sdl/FrameGraphics.h"
 #include "engine/platform/GraphicsDevice.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 
 namespace eng {
 

@@ -8,21 +8,6 @@
 
 namespace eng {
 
-SoftwareTexture::SoftwareTexture(const uint8_t* pixels, int pitch, int width, int height, std::string name)
-    : Texture(width, height, std::move(name)), texels_(static_cast<size_t>(width) * height), ink_(height, {width, -1}) {
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* p = pixels + static_cast<size_t>(y) * pitch;
-        uint32_t* out = texels_.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x, p += 4) {
-            out[x] = premultiply(p[0], p[1], p[2], p[3]);
-            if (p[3] == 0) continue;
-            ink_[y].first = std::min(ink_[y].first, x);
-            ink_[y].last = x;
-        }
-    }
-    measureAlpha(pixels + 3, 4, pitch);
-}
-
 SoftwareGraphics::SoftwareGraphics(int frameWidth, int frameHeight, SDL_Window* window)
     : width_(frameWidth),
       height_(frameHeight),

@@ -10,23 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/raster/LightLayer.h"
+#include "engine/backends/raster/SoftwareTexture.h"
+#include "engine/backends/raster/SpanRasterizer.h"
 #include "engine/backends/sdl/FrameGraphics.h"
-#include "engine/backends/sdl/LightLayer.h"
-#include "engine/backends/sdl/SpanRasterizer.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 
 namespace eng {
-
-class SoftwareTexture : public Texture {
-public:
-    // `pixels`: straight RGBA bytes, `pitch` bytes a row.
-    SoftwareTexture(const uint8_t* pixels, int pitch, int width, int height, std::string name);
-    TexelSource source() const { return {texels_.data(), width(), height(), opaque(), ink_.data()}; }
-
-private:
-    std::vector<uint32_t> texels_;  // premultiplied 0xAARRGGBB
-    std::vector<InkSpan> ink_;      // per row
-};
 
 class SoftwareGraphics : public FrameGraphics {
 public:

@@ -14,7 +14,7 @@
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/FontRasterizer.h"
 #include "engine/platform/GraphicsDevice.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 #include "engine/runtime/Engine.h"
 
 namespace fakes {

@@ -1,5 +1,5 @@
 // The installed host bridge, the logging bridge and the record of host calls.
-#include "engine/host/HostBridge.h"
+#include "engine/platform/HostBridge.h"
 
 #include "engine/base/EventSink.h"
 #include "engine/base/Log.h"

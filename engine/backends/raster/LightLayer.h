@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/backends/sdl/SpanRasterizer.h"
+#include "engine/backends/raster/SpanRasterizer.h"
 
 namespace eng {
 

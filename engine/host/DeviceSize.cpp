@@ -1,5 +1,5 @@
 // Frame sizes by name or as WxH.
-#include "engine/backends/sdl/DeviceSize.h"
+#include "engine/host/DeviceSize.h"
 
 #include <charconv>
 

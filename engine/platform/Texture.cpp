@@ -1,5 +1,5 @@
 // Visible bounds, opacity and shape of a texture, measured once from its alpha.
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The host's set-up, frame loop (headless virtual clock or windowed fixed-step accumulator), input
 // mapping and tear-down.
-#include "engine/backends/sdl/Host.h"
+#include "engine/host/Host.h"
 
 #include <SDL_image.h>
 #if defined(__GLIBC__)
@@ -21,7 +21,7 @@
 
 #include "engine/automation/Dump.h"
 #include "engine/automation/EventLog.h"
-#include "engine/backends/sdl/GlGraphics.h"
+#include "engine/backends/gles2/GlGraphics.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SdlGraphics.h"

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/raster/LightLayer.h"
 #include "engine/backends/sdl/FrameGraphics.h"
-#include "engine/backends/sdl/LightLayer.h"
-#include "engine/render/Texture.h"
+#include "engine/platform/Texture.h"
 
 namespace eng {
 

@@ -1,11 +1,11 @@
 // OpenGL ES 2 device: the calls are looked up through SDL (no link to a GL library), one shader pair
 // for everything (untextured draws sample a white texel), batches recorded per frame and drawn at
 // present().
-#include "engine/backends/sdl/GlGraphics.h"
+#include "engine/backends/gles2/GlGraphics.h"
 
+#include "engine/backends/raster/LightLayer.h"
+#include "engine/backends/raster/SoftwareTexture.h"
 #include "engine/backends/sdl/ImageDecode.h"
-#include "engine/backends/sdl/LightLayer.h"
-#include "engine/backends/sdl/SoftwareGraphics.h"
 #include "engine/base/Log.h"
 
 #define SDL_USE_BUILTIN_OPENGL_DEFINITIONS 1

@@ -1,5 +1,5 @@
 // Layer of added light for software frames: drawn by the span rasteriser, added back through it.
-#include "engine/backends/sdl/LightLayer.h"
+#include "engine/backends/raster/LightLayer.h"
 
 #include <algorithm>
 #include <cmath>

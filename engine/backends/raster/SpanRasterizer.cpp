@@ -1,6 +1,6 @@
 // Span filling: each polygon is walked row by row between its left and right edges; the row's pixels
 // are then filled by one of a few tight loops (constant fill, texel copy, bilinear samples).
-#include "engine/backends/sdl/SpanRasterizer.h"
+#include "engine/backends/raster/SpanRasterizer.h"
 
 #include <algorithm>
 #include <climits>

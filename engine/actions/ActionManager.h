@@ -1,0 +1,39 @@
+// The running actions of nodes. An action starts (takes its target's state as its beginning) on the
+// first tick its target is running. Actions may run and stop actions freely from their steps: entries
+// made during a tick start with the next one, removed entries are skipped at once and destroyed when
+// the tick is over.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace eng {
+
+class Node;
+class Action;
+
+class ActionManager {
+public:
+    void add(Action* action, Node* target);              // takes ownership
+    void remove(Action* action);                         // ignored when unknown
+    void removeFor(Action* action, const Node* target);  // only if it runs on `target`
+    void removeAllFor(Node* target);
+    size_t countFor(const Node* target) const;
+    // Steps the actions of running nodes; finished ones are destroyed.
+    void tick(double dt);
+
+private:
+    struct Entry {
+        Action* action;
+        Node* target;
+        bool started, removed;
+    };
+    void discard(Entry& entry);
+    void purge();
+
+    std::vector<std::unique_ptr<Entry>> entries_;
+    int ticking_ = 0;
+};
+
+}  // namespace eng
