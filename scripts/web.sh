@@ -40,15 +40,17 @@ Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-  $sudo apt-get update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 elif [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
-if [ ! -d tests/web/node_modules/puppeteer-core ]; then
+# The browser tests' and the page server's npm packages, installed again whenever the lock file names
+# one that is missing.
+if ! (cd tests/web && npm ls --all >/dev/null 2>&1); then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 

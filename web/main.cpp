@@ -57,14 +57,26 @@ void frame() {
     afterFirstFrame();
 }
 
-// A hidden tab (or a phone's home button) is the background; showing it again, the foreground.
-EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-    if (event->hidden) {
-        g_host->enterBackground();
-    } else {
+// A hidden tab (or a phone's home button) is the background, and so is a phone held sideways (the
+// page shows a picture asking to turn it instead); the foreground is back when neither holds.
+bool g_hidden = false;
+bool g_sideways = false;
+
+void setBackground(bool hidden, bool sideways) {
+    const bool before = g_hidden || g_sideways;
+    g_hidden = hidden;
+    g_sideways = sideways;
+    if (before == (hidden || sideways)) return;
+    if (before) {
         g_host->enterForeground();
         g_last = emscripten_get_now();
+    } else {
+        g_host->enterBackground();
     }
+}
+
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    setBackground(event->hidden, g_sideways);
     return EM_FALSE;
 }
 
@@ -112,6 +124,11 @@ EMSCRIPTEN_KEEPALIVE void brasslo_hold(int hold) {
         g_last = emscripten_get_now();
         emscripten_resume_main_loop();
     }
+}
+
+// The page's picture that asks to turn the phone is up (1) or gone (0).
+EMSCRIPTEN_KEEPALIVE void brasslo_sideways(int sideways) {
+    if (g_host) setBackground(g_hidden, sideways != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* brasslo_events() {

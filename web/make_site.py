@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Assembles the page: the shell files, the game's files, the icons drawn from the robot hero's head,
-and the service worker with the list of every file and a version made from their contents.
+and the service worker with every file's name and the hash of its content.
 
 Usage: make_site.py --shell DIR --hero SVG --out DIR GAMEFILE...
 """
@@ -16,8 +16,8 @@ import sys
 ICON_SIZES = (192, 512)
 
 
-def icon_svg(hero_path):
-    """The hero's head on a round yellow tile, inside the middle 80% that a maskable icon keeps."""
+def head_on_tile(hero_path):
+    """The hero's head on a round yellow tile in a 512-unit square: its <defs> and its drawing."""
     with open(hero_path, encoding="utf-8") as f:
         hero = f.read()
     defs = re.search(r"<defs>.*?</defs>", hero, re.S).group(0)
@@ -30,10 +30,22 @@ def icon_svg(hero_path):
             break
     head = hero[start:pos]
     # The head spans about x 140..500 and y 24..330 in the hero's drawing, centred near (320, 180).
+    return defs, ('<circle cx="256" cy="256" r="205" fill="#ffcd3c"/>'
+                  '<g transform="translate(256 262) scale(0.95) translate(-320 -180)">' + head + "</g>")
+
+
+def icon_svg(hero_path):
+    """The head on its tile, inside the middle 80% that a maskable icon keeps."""
+    defs, tile = head_on_tile(hero_path)
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">'
-            + defs + '<rect width="512" height="512" fill="#3a3158"/>'
-            '<circle cx="256" cy="256" r="205" fill="#ffcd3c"/>'
-            '<g transform="translate(256 262) scale(0.95) translate(-320 -180)">' + head + "</g></svg>")
+            + defs + '<rect width="512" height="512" fill="#3a3158"/>' + tile + "</svg>")
+
+
+def with_loading_picture(page, hero_path):
+    """The page with the head on its tile drawn inline where it marks the loading picture's place."""
+    defs, tile = head_on_tile(hero_path)
+    svg = '<svg viewBox="0 0 512 512" aria-hidden="true">' + re.sub(r"\s+", " ", defs + tile) + "</svg>"
+    return page.replace("<!-- the hero's head -->", svg)
 
 
 def copy_if_changed(src, dst):
@@ -41,6 +53,17 @@ def copy_if_changed(src, dst):
             os.path.getmtime(dst) >= os.path.getmtime(src):
         return
     shutil.copyfile(src, dst)
+
+
+def write_if_changed(path, text):
+    """Writes `text` unless the file holds it already (its time then stays); True if written."""
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return False
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return True
 
 
 def digest(path):
@@ -65,29 +88,31 @@ def main(argv):
         copy_if_changed(path, os.path.join(args.out, os.path.basename(path)))
         names.append(os.path.basename(path))
     for name in sorted(os.listdir(args.shell)):
-        if name != "sw.js":
+        if name == "index.html":
+            with open(os.path.join(args.shell, name), encoding="utf-8") as f:
+                page = with_loading_picture(f.read(), args.hero)
+            write_if_changed(os.path.join(args.out, name), page)
+            names.append(name)
+        elif name != "sw.js":
             copy_if_changed(os.path.join(args.shell, name), os.path.join(args.out, name))
             names.append(name)
 
-    svg = icon_svg(args.hero)
     svg_path = os.path.join(args.out, "icon.svg")
-    if not os.path.exists(svg_path) or open(svg_path, encoding="utf-8").read() != svg:
-        with open(svg_path, "w", encoding="utf-8") as f:
-            f.write(svg)
+    if write_if_changed(svg_path, icon_svg(args.hero)):
         for size in ICON_SIZES:
             subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), svg_path,
                             "-o", os.path.join(args.out, "icon-%d.png" % size)], check=True)
     names += ["icon-%d.png" % size for size in ICON_SIZES]
 
-    version = hashlib.sha256()
-    for name in sorted(names):
-        version.update(name.encode() + b"\0" + digest(os.path.join(args.out, name)).encode())
+    # The worker keeps each file under its hash; the page itself is kept as "./".
+    files = {("./" if name == "index.html" else name): digest(os.path.join(args.out, name))[:16]
+             for name in sorted(names)}
+    size = sum(os.path.getsize(os.path.join(args.out, name)) for name in names)
     with open(os.path.join(args.shell, "sw.js"), encoding="utf-8") as f:
         worker = f.read()
-    worker = worker.replace("@VERSION@", "brasslo-" + version.hexdigest()[:16])
-    worker = worker.replace("@FILES@", json.dumps(["./"] + sorted(names)))
-    with open(os.path.join(args.out, "sw.js"), "w", encoding="utf-8") as f:
-        f.write(worker)
+    worker = worker.replace("@FILES@", json.dumps(files, indent=0))
+    worker = worker.replace("@BYTES@", str(size))
+    write_if_changed(os.path.join(args.out, "sw.js"), worker)
     return 0
 
 

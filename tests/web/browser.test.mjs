@@ -1,10 +1,11 @@
 // The web build in Debian's chromium, headless: the intro and its hand-over, touches (skip, the story
-// door, a part dragged onto its place, two fingers), options kept across a reload, the offline copy,
-// the background of a hidden tab, the sound unlock, the same picture and event log as the desktop
+// door, a part dragged onto its place, two fingers), options kept across a reload, the offline copy
+// (each file fetched once, offline play, updates, full storage), the loading and turn-the-phone
+// pictures, the background of a hidden tab, the sound unlock, the same picture and event log as the desktop
 // host at the same moment, and scripts that run between the page's frames.
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
-import {mkdtempSync, readFileSync, writeFileSync, rmSync} from "node:fs";
+import {cpSync, mkdtempSync, readFileSync, writeFileSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, test} from "node:test";
@@ -157,19 +158,130 @@ test("options switch sound and language, and a reload keeps both", async () => {
   await context.close();
 });
 
-test("an installed page plays offline", async () => {
+// The served path of a worker file's name.
+const served = (name) => (name === "./" ? "/index.html" : "/" + name);
+const fetched = (log, path) => log.filter((e) => e.path === path && e.status === 200).length;
+
+test("a first visit fetches each file once, compressed, the offline copy included; then it plays offline", async () => {
   const own = await h.startServer();
   const context = await browser.createBrowserContext();
-  const url = `http://127.0.0.1:${own.port}/?lang=en&device=phone`;
-  const page = await h.openGame(context, url);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 30000});
+  const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
+  await h.waitOffline(page);
+  const files = h.workerFiles();
+  for (const name of Object.keys(files)) {
+    assert.equal(fetched(own.log, served(name)), 1, name + " fetched once: " + JSON.stringify(own.log));
+  }
+  for (const name of ["brasslo.wasm", "brasslo.js", "./"]) {
+    assert.equal(own.log.find((e) => e.path === served(name) && e.status === 200).encoding, "br", name);
+  }
+  assert.equal(fetched(own.log, "/sw.js"), 1);
   await own.stop();
   await page.reload();
   await h.waitFirstFrame(page);
   const t = await h.tree(page);
   assert.equal(h.runningClass(t), "firstSplash");
   assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
+  await context.close();
+});
+
+// A copy of the built site rebuilt with one changed file, as a new release would be.
+test("an update fetches only the changed file and takes over at the next start", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "brasslo-update-"));
+  const site = join(dir, "site"), shell = join(dir, "shell");
+  try {
+    cpSync(h.SITE, site, {recursive: true});
+    const own = await h.startServer(0, site);
+    const context = await browser.createBrowserContext();
+    const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
+    await h.waitOffline(page);
+
+    cpSync(new URL("../../web/shell", import.meta.url).pathname, shell, {recursive: true});
+    writeFileSync(join(shell, "page.js"), readFileSync(join(shell, "page.js"), "utf8") + "\nwindow.brassloUpdated = true;\n");
+    const game = ["brasslo.js", "brasslo.wasm", "brasslo.data", "brasslo.data.js"].map((n) => join(h.SITE, n));
+    execFileSync("python3", [new URL("../../web/make_site.py", import.meta.url).pathname, "--shell", shell,
+                             "--hero", new URL("../../assets/_common/hero.svg", import.meta.url).pathname, "--out", site, ...game]);
+    execFileSync(process.execPath, [new URL("../../web/precompress.mjs", import.meta.url).pathname, site]);
+    own.log.length = 0;
+
+    // This visit plays the old build while the new worker fetches what changed and waits.
+    await page.reload();
+    await h.waitFirstFrame(page);
+    await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null, {timeout: 30000});
+    assert.equal(await page.evaluate(() => window.brassloUpdated), undefined, "the old build plays on");
+    const during = own.log.filter((e) => e.status === 200).map((e) => e.path).sort();
+    assert.deepEqual(during, ["/page.js", "/sw.js"]);
+
+    // The next start runs the new build, from the offline copy.
+    await page.reload();
+    await page.waitForFunction(() => window.brassloUpdated === true, {timeout: 30000});
+    await h.waitFirstFrame(page);
+    assert.deepEqual(own.log.filter((e) => e.status === 200).map((e) => e.path).sort(), ["/page.js", "/sw.js"]);
+    await context.close();
+    await own.stop();
+  } finally {
+    rmSync(dir, {recursive: true, force: true});
+  }
+});
+
+test("full storage: no offline copy, the game plays online, the page says so once, no file fetched again", async () => {
+  const own = await h.startServer();
+  const origin = `http://127.0.0.1:${own.port}`;
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const cdp = await page.target().createCDPSession();
+  await cdp.send("Storage.overrideQuotaForOrigin", {origin, quotaSize: 1000000});
+  await page.setViewport({width: 540, height: 960, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+  await page.goto(origin + "/?lang=en&device=phone");
+  await h.waitFirstFrame(page);
+  await page.waitForSelector("#note:not([hidden])", {timeout: 30000});
+  assert.match(await page.$eval("#note", (n) => n.textContent), /offline/);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  own.log.length = 0;
+  await page.reload();
+  await h.waitFirstFrame(page);
+  await h.sleep(2000);
+  assert.equal(await page.$eval("#note", (n) => n.hidden), true, "said once");
+  for (const name of Object.keys(h.workerFiles())) {
+    assert.ok(own.log.filter((e) => e.path === served(name)).length <= 1, name + " asked for once: " + JSON.stringify(own.log));
+  }
+  await context.close();
+  await own.stop();
+});
+
+test("the loading picture paints before any code arrives, and the first frame replaces it", async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setRequestInterception(true);
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  page.on("request", (r) => (/brasslo\.(js|wasm)$/.test(new URL(r.url()).pathname) ? held.then(() => r.continue()) : r.continue()));
+  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
+  await page.goto(base + "?lang=en", {waitUntil: "domcontentloaded"});
+  await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint").length > 0, {timeout: 10000});
+  const box = await page.$eval("#loading svg", (e) => e.getBoundingClientRect().toJSON());
+  assert.ok(box.width > 100 && box.height > 100, "the hero's head is drawn: " + JSON.stringify(box));
+  release();
+  await h.waitFirstFrame(page);
+  assert.equal(await page.$("#loading"), null);
+  await context.close();
+});
+
+test("a phone held sideways shows the turn-the-phone picture and the game waits; turned back, it plays on", async () => {
+  const {context, page} = await game("?lang=en&events=1&device=phone", {width: 390, height: 844, scale: 3});
+  const turnShown = () => page.$eval("#turn", (e) => getComputedStyle(e).display !== "none");
+  assert.equal(await turnShown(), false);
+  await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true});
+  await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display !== "none", {timeout: 5000});
+  await h.sleep(300);
+  const sideways = await h.events(page);
+  assert.ok(sideways.some((e) => e.kind === "director" && e.op === "stopAnimation"), "the game waits");
+  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true});
+  await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display === "none", {timeout: 5000});
+  await h.sleep(300);
+  const back = (await h.events(page)).slice(sideways.length);
+  assert.ok(back.some((e) => e.kind === "director" && e.op === "startAnimation"), "and plays on");
+  const t = await toTitle(page);
+  assert.equal(h.runningClass(t), "Splash");
   await context.close();
 });
 
@@ -352,10 +464,11 @@ test("the game starts without the graphics warm-up: no OffscreenCanvas, or a wor
   }
 });
 
-test("turning the page to landscape refits the canvas, keeps the frame and its touches", async () => {
-  const {context, page} = await game("?lang=en", {width: 540, height: 960, scale: 1});
+test("a computer's window turned landscape refits the canvas, keeps the frame and its touches", async () => {
+  const {context, page} = await game("?lang=en", {width: 540, height: 960, scale: 1, touch: false});
   assert.deepEqual((await h.tree(page)).frame, [540, 960], "a portrait page is the frame");
-  await page.setViewport({width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
+  await page.setViewport({width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: false, isMobile: false});
+  assert.equal(await page.$eval("#turn", (e) => getComputedStyle(e).display), "none", "no turn-the-phone picture");
   await page.waitForFunction(() => {
     const c = document.getElementById("canvas");
     return c.width === 1280 && c.height === 720;

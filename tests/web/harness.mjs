@@ -1,7 +1,9 @@
 // What the browser tests share: the built page served on a loopback port, Debian's chromium driven
-// headless (never a downloaded browser), touches in the game's design units, and lookups in the
-// scene tree the page exposes as window.brasslo.tree().
+// headless (never a downloaded browser), touches in the game's design units, lookups in the scene
+// tree the page exposes as window.brasslo.tree(), and the files the built service worker keeps.
 import {execFileSync} from "node:child_process";
+import {readFileSync} from "node:fs";
+import {join} from "node:path";
 import puppeteer from "puppeteer-core";
 import {serve} from "./server.mjs";
 
@@ -18,9 +20,12 @@ export function chromiumPath() {
   throw new Error("no chromium on PATH");
 }
 
-export async function startServer(port = 0) {
-  const server = await serve(SITE, port);
-  return {server, port: server.address().port, stop: () => new Promise((resolve) => {
+// The server keeps a log of its answers ({path, status, encoding}), which a test may empty.
+export async function startServer(port = 0, site = SITE) {
+  const log = [];
+  const server = await serve(site, port, (request, response) => log.push({
+    path: request.url.split("?")[0], status: response.statusCode, encoding: response.getHeader("content-encoding")}));
+  return {server, log, port: server.address().port, stop: () => new Promise((resolve) => {
     server.closeAllConnections();
     server.close(resolve);
   })};
@@ -33,12 +38,13 @@ export async function launch(options = {}) {
 }
 
 // A page at 540 x 960 CSS pixels and pixel ratio 2, so ?device=phone fills the canvas exactly.
-export async function openGame(browser, url, {width = 540, height = 960, scale = 2} = {}) {
+// `touch: false` is a computer's window (a fine pointer): its touches are only the ones sent here.
+export async function openGame(browser, url, {width = 540, height = 960, scale = 2, touch = true} = {}) {
   const page = await browser.newPage();
   page.consoleLines = [];
   page.on("console", (m) => page.consoleLines.push(m.text()));
   page.on("pageerror", (e) => page.consoleLines.push("pageerror: " + e.message));
-  await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: true, isMobile: true});
+  await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: touch, isMobile: touch});
   await page.goto(url);
   await waitFirstFrame(page);
   page.cdp = await page.target().createCDPSession();
@@ -137,4 +143,15 @@ export async function drag(page, from, to, steps = 20) {
     await touch(page, "touchMove", [[0, [from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps]]]);
   }
   await touch(page, "touchEnd", []);
+}
+
+// The offline copy's files, name -> hash, as the build wrote them into the site's worker.
+export function workerFiles(site = SITE) {
+  return JSON.parse(/const FILES = (\{[^}]*\})/.exec(readFileSync(join(site, "sw.js"), "utf8"))[1]);
+}
+
+// Resolves once the page's service worker is installed, active and in control of the page.
+export async function waitOffline(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 30000});
 }

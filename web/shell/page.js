@@ -1,5 +1,6 @@
 // The page around the game: checks for WebGL, mounts the game's settings folder (storage.js),
-// unlocks sound on the first touch or click, turns the host calls into logged events,
+// unlocks sound on the first touch or click, turns the host calls into logged events, shows the
+// loading picture until the first frame and the turn-the-phone picture when held sideways,
 // installs the offline copy and exposes window.brasslo for tests.
 "use strict";
 
@@ -7,6 +8,10 @@
   const canvas = document.getElementById("canvas");
   const message = document.getElementById("message");
   const korean = (navigator.language || "").toLowerCase().startsWith("ko");
+  const loading = document.getElementById("loading");
+  const turn = document.getElementById("turn");
+  document.documentElement.lang = korean ? "ko" : "en";
+  turn.setAttribute("aria-label", korean ? "휴대폰을 세워 주세요" : "Turn the phone upright");
 
   // The game's code is compiled as it arrives (index.html preloads it, its scripts and its data
   // package), while the browser readies its graphics (below).
@@ -69,6 +74,24 @@
     });
   }
 
+  // A touch device held sideways: its picture is up (index.html's media query) and the game waits
+  // in the background until the device is turned back.
+  const sideways = matchMedia("(orientation: landscape) and (pointer: coarse) and (hover: none)");
+  const applySideways = () => Module._brasslo_sideways && Module._brasslo_sideways(sideways.matches ? 1 : 0);
+  sideways.addEventListener("change", applySideways);
+
+  // A gentle word at the bottom for a few seconds, once ever for each `key`.
+  function note(key, text) {
+    try {
+      if (localStorage.getItem(key)) return;
+      localStorage.setItem(key, "1");
+    } catch (e) {}
+    const box = document.getElementById("note");
+    box.textContent = text;
+    box.hidden = false;
+    setTimeout(() => (box.hidden = true), 8000);
+  }
+
   const RUN_SLICE_MS = 10;  // of each animation frame, for a script's frames
   let firstFrame = null;
   window.Module = {
@@ -86,8 +109,18 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     syncSettings: storage.sync,
+    // The data package's download, as the packager reports it: "Downloading data... (got/total)".
+    setStatus: (text) => {
+      const got = /\((\d+)\/(\d+)\)/.exec(text);
+      if (!got || !(Number(got[2]) > 0)) return;
+      const percent = Math.round(100 * Number(got[1]) / Number(got[2]));
+      loading.lastElementChild.firstElementChild.style.width = percent + "%";
+      loading.setAttribute("aria-valuenow", String(percent));
+    },
     onFirstFrame: () => {
       firstFrame = performance.now();
+      loading.remove();
+      applySideways();
       document.dispatchEvent(new CustomEvent("brasslo-first-frame"));
     },
     onFailure: (why) => show((korean ? "게임을 시작할 수 없어요: " : "The game cannot start: ") + why),
@@ -156,9 +189,24 @@
     storage: storage.usable,
   };
 
-  if ("serviceWorker" in navigator) {
-    window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(
-      (e) => console.warn("brasslo: no offline copy: " + e.message)));
+  // The offline copy (sw.js). A new build's worker, fetched during the last visit, takes over at
+  // this start, before any play, and the page starts again under it (unless another tab of the
+  // game still runs the old one). The worker is installed once the first frame is drawn, so that
+  // it takes the files the page has just fetched from the browser's HTTP cache.
+  const offline = "serviceWorker" in navigator ? navigator.serviceWorker : null;
+  if (offline) {
+    offline.getRegistration().then((registration) => {
+      if (!registration || !registration.waiting || !offline.controller || firstFrame !== null) return;
+      offline.addEventListener("controllerchange", () => location.reload(), {once: true});
+      registration.waiting.postMessage("take-over");
+    }).catch(() => {});
+    offline.addEventListener("message", (e) => {
+      if (!e.data || e.data.brasslo !== "offline-skipped") return;
+      note("brasslo-offline-skipped", korean ? "기기에 저장 공간이 모자라 게임을 오프라인용으로 담아 두지 못했어요. 인터넷에 연결되어 있으면 그대로 즐길 수 있어요."
+                                             : "There is no room on this device to keep the game for offline play. It plays on as long as you are online.");
+    });
+    document.addEventListener("brasslo-first-frame", () => offline.register("sw.js").catch(
+      (e) => console.warn("brasslo: no offline copy: " + e.message)), {once: true});
   }
 
   // The packed asset tree first (it registers its own run dependency), then the game.
