@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/NativeEntry.h"
-#include "engine/host/Host.h"
+#include "engine/host/HeadlessHost.h"
 
 class Game {
 public:
@@ -23,7 +23,7 @@ public:
         const char* assets = std::getenv("BRASSLO_ASSETS");
         options.assetsDir = assets ? assets : BRASSLO_BENCH_ASSETS;
         options.seed = 1;
-        host_ = std::make_unique<eng::Host>(options);
+        host_ = std::make_unique<eng::HeadlessHost>(options);
         if (!host_->start()) return;
         nativeEntry();
         ok_ = host_->launch();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <sys/resource.h>
 
 #include <memory>
 
@@ -24,10 +23,3 @@ struct Offscreen {
     SDL_Renderer* renderer;
     std::unique_ptr<eng::SoftwareGraphics> graphics;
 };
-
-// Peak resident memory of the process so far, in megabytes.
-inline double peakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}

@@ -7,13 +7,13 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "bench/BenchGame.h"
 #include "bench/FrameCost.h"
+#include "bench/Measure.h"
 #include "bench/Offscreen.h"
 #include "engine/director/Director.h"
 #include "front/Splash.h"
@@ -33,21 +33,27 @@ void BM_LaunchToFirstIntroFrame(benchmark::State& state) {
         game.reset();
         state.ResumeTiming();
     }
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 
-// One iteration updates the first 15 s of a fresh intro (it hands over at 17.8 s); the time reported
-// is per frame.
+// One iteration updates the first 15 s of a fresh intro (it hands over at 17.8 s). Both columns time
+// those frames alone, without the launch before them; the counters give wall and CPU per frame.
 void BM_IntroFrameUpdate(benchmark::State& state) {
     constexpr int kFrames = 60 * 15;
+    WorkClock clock;
     for (auto _ : state) {
-        Game game;
-        if (!game.ok()) return state.SkipWithError("the game did not launch");
-        auto start = std::chrono::steady_clock::now();
-        game.frames(kFrames);
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count() / kFrames);
+        state.PauseTiming();
+        auto game = std::make_unique<Game>();
+        if (!game->ok()) return state.SkipWithError("the game did not launch");
+        state.ResumeTiming();
+        clock.start();
+        game->frames(kFrames);
+        clock.stop();
+        state.PauseTiming();  // nor the tear-down
+        game.reset();
+        state.ResumeTiming();
     }
+    clock.report(state, "frame", double(kFrames) * double(state.iterations()));
 }
 
 void BM_IntroFrameRender(benchmark::State& state) {
@@ -71,7 +77,7 @@ void BM_TitleFrameRender(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LaunchToFirstIntroFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_IntroFrameUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_IntroFrameUpdate)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_IntroFrameRender)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleFrameRender)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "app/settingsKeys.h"
 #include "bench/BenchGame.h"
 #include "bench/FrameCost.h"
+#include "bench/Measure.h"
 #include "bench/Offscreen.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -137,7 +138,7 @@ void BM_AllBoardsMemory(benchmark::State& state) {
         state.counters["rss_board_45_MB"] = rss[44];
         state.counters["growth_per_board_after_15_MB"] = (rss[44] - rss[14]) / 30;
     }
-    state.counters["peak_rss_MB"] = peakRssMegabytes();
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 
 // One pass of the periodic check over the 40 loose pieces of the heaviest board.

@@ -6,16 +6,18 @@
 //  - Bursts: the frames right after all six parts of stage one snapped in the same frame (six
 //    fingers), while the six star bursts fly.
 //  - Laps: the whole story played through the buttons as a child would (title, six stages, ending,
-//    home), three times; peak and current resident memory after each lap.
+//    home), three times; each lap's own peak resident memory, and what stays resident after it.
+// The update benchmarks' columns time the frames alone (not the stage's set-up before them); their
+// counters give the wall and CPU time of those same frames, per frame.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "app/settingsKeys.h"
 #include "bench/BenchGame.h"
 #include "bench/FrameCost.h"
+#include "bench/Measure.h"
 #include "bench/Offscreen.h"
 #include "engine/director/Director.h"
 #include "engine/particles/ParticleSystem.h"
@@ -131,12 +133,13 @@ double residentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Times `count` frames and reports the time per frame.
-void timeFrames(benchmark::State& state, Story& story, int count) {
-    const auto start = std::chrono::steady_clock::now();
+// Times `count` frames, with the iteration's timing resumed for them alone.
+void timeFrames(benchmark::State& state, WorkClock& clock, Story& story, int count) {
+    state.ResumeTiming();
+    clock.start();
     story.frames(count);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(elapsed.count() / count);
+    clock.stop();
+    state.PauseTiming();
 }
 
 // Where the completed stage's fill goes: the pixels the fire alone costs (the frame drawn once without it).
@@ -158,13 +161,17 @@ void reportFireShare(benchmark::State& state, Story& story) {
 void BM_CompletedStageUpdate(benchmark::State& state) {
     Story story;
     if (!story.ok()) return state.SkipWithError("the game did not launch");
+    WorkClock clock;
     for (auto _ : state) {
+        state.PauseTiming();
         story.openStageOne();
         story.placeAll(false);
         story.wait(4.5);
         if (!story.completed()) return state.SkipWithError("the stage is not in its completed state");
-        timeFrames(state, story, 600);
+        timeFrames(state, clock, story, 600);
+        state.ResumeTiming();
     }
+    clock.report(state, "frame", 600.0 * double(state.iterations()));
 }
 
 void BM_CompletedStageRender(benchmark::State& state) {
@@ -184,12 +191,16 @@ void BM_CompletedStageRender(benchmark::State& state) {
 void BM_BurstsUpdate(benchmark::State& state) {
     Story story;
     if (!story.ok()) return state.SkipWithError("the game did not launch");
+    WorkClock clock;
     for (auto _ : state) {
+        state.PauseTiming();
         story.openStageOne();
         story.placeAll(true);
         if (!story.bursting()) return state.SkipWithError("the six bursts are not flying");
-        timeFrames(state, story, 24);
+        timeFrames(state, clock, story, 24);
+        state.ResumeTiming();
     }
+    clock.report(state, "frame", 24.0 * double(state.iterations()));
 }
 
 void BM_BurstsRender(benchmark::State& state) {
@@ -211,9 +222,10 @@ void BM_StoryLaps(benchmark::State& state) {
         story.tap({880, 303});
         story.wait(1);
         for (int lap = 1; lap <= 3; ++lap) {
+            if (!resetPeakResident()) return state.SkipWithError("the peak resident memory cannot be reset");
             if (!story.lap()) return state.SkipWithError("the lap did not end at the title");
             const std::string n = std::to_string(lap);
-            state.counters["lap" + n + "_peak_MB"] = peakRssMegabytes();
+            state.counters["lap" + n + "_peak_MB"] = peakResidentMegabytes();
             state.counters["lap" + n + "_rss_MB"] = residentMegabytes();
         }
     }
@@ -221,9 +233,9 @@ void BM_StoryLaps(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CompletedStageUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_CompletedStageUpdate)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CompletedStageRender)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BurstsUpdate)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_BurstsUpdate)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BurstsRender)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoryLaps)->Unit(benchmark::kSecond)->Iterations(1);
 

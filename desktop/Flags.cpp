@@ -114,7 +114,7 @@ const FlagRow kFlags[] = {
      }},
     {"--headless", false,
      [](const std::string&, DesktopConfig& config, Given&, std::string&) {
-         config.options.headless = true;
+         config.headless = true;
          return true;
      }},
     {"--script", true,
@@ -176,7 +176,6 @@ const char* const kUsage =
 bool parseFlags(int argc, char** argv, DesktopConfig& config, std::string& error) {
     eng::HostOptions& o = config.options;
     Given given;
-    o.headless = false;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i], value;
         bool inlineValue = false;

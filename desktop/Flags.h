@@ -9,7 +9,8 @@
 
 struct DesktopConfig {
     eng::HostOptions options;
-    std::string script;  // "" none, "-" standard input
+    bool headless = false;  // frames in memory, no window
+    std::string script;     // "" none, "-" standard input
 };
 
 // Fills `config` from the arguments and the environment; false with `error` on bad input.

@@ -1,10 +1,13 @@
 // brasslo: the desktop build of the game. Plays the Android host's part: the native entry, the
 // application's launch, touches, ticks, background and foreground, and the device's language.
 #include <cstdio>
+#include <memory>
 
 #include "app/NativeEntry.h"
 #include "desktop/Flags.h"
 #include "engine/base/Printable.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/host/WindowHost.h"
 #ifdef BRASSLO_WITH_JNI
 #include "engine/backends/jni/JniHostBridge.h"
 #endif
@@ -21,7 +24,10 @@ int main(int argc, char** argv) {
     eng::JniHostBridge java;
     config.options.hostBridge = &java;
 #endif
-    eng::Host host(config.options);
+    std::unique_ptr<eng::Host> made;
+    if (config.headless) made = std::make_unique<eng::HeadlessHost>(config.options);
+    else made = std::make_unique<eng::WindowHost>(config.options);
+    eng::Host& host = *made;
     if (!host.start()) {
         std::fprintf(stderr, "brasslo: %s\n", eng::printable(host.error()).c_str());
         removeFolders(created);
@@ -33,6 +39,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = config.script.empty() ? 0 : host.runScript(config.script);
-    if (status == 0 && !host.quitRequested() && !config.options.headless) status = host.runWindow();
+    if (status == 0 && !host.quitRequested()) status = host.loop();
     return host.finish(status);
 }

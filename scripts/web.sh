@@ -23,7 +23,9 @@ done
 bash scripts/setup.sh
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-packages=(emscripten node-acorn chromium libstb-dev fonttools dpkg-dev)
+# The browser tests run the page in chromium, and briefly in Firefox ESR and WebKitGTK on a virtual display.
+packages=(emscripten node-acorn chromium libstb-dev fonttools dpkg-dev firefox-esr webkit2gtk-driver xvfb
+  python3-brotli)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()

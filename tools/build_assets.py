@@ -3,11 +3,14 @@
 manifest. Only what changed is rebuilt; see tools/README.md for the source rules.
 
 Usage: build_assets.py --out TREE --tables FILE [--src assets] [--stamp FILE] [--jobs N]
-                       [--allow-missing-pictures] [--no-check]
-(--tables: the game tables the build exports, <build>/game_tables.json)
+                       [--measure COMMAND] [--allow-missing-pictures] [--no-check]
+(--tables: the game tables the build exports, <build>/game_tables.json; --measure: the build's
+measure_shapes, run on the tree to write the pictures' side files before the check)
 """
 import argparse
 import os
+import shlex
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -25,6 +28,7 @@ def main(argv):
     parser.add_argument("--tables", required=True, help="the game tables the build exports")
     parser.add_argument("--stamp", help="state of the last build (default: TREE.stamp)")
     parser.add_argument("--jobs", type=int, default=None)
+    parser.add_argument("--measure", help="command that writes the pictures' side files, given the tree")
     parser.add_argument("--allow-missing-pictures", action="store_true",
                         help="report pictures the manifest names but nobody has drawn, not fail")
     parser.add_argument("--no-check", action="store_true")
@@ -44,6 +48,9 @@ def main(argv):
     for error in result.errors:
         print("assets: error: %s" % error, file=sys.stderr)
     if result.errors:
+        return 1
+    if args.measure and subprocess.run(shlex.split(args.measure) + [out]).returncode != 0:
+        print("assets: error: the pictures' shapes were not all measured", file=sys.stderr)
         return 1
     if args.no_check:
         return 0

@@ -13,7 +13,7 @@
 
 #include "app/NativeEntry.h"
 #include "engine/automation/EventLog.h"
-#include "engine/host/Host.h"
+#include "engine/host/PageHost.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/SettingsFormat.h"
 #include "web/PageBridge.h"
@@ -24,7 +24,7 @@ extern "C" void brasslo_sdl_helpers();
 
 namespace {
 
-eng::Host* g_host = nullptr;
+eng::PageHost* g_host = nullptr;
 double g_last = 0;
 bool g_shown = false;
 bool g_soundOpen = false;
@@ -158,13 +158,11 @@ int main(int argc, char** argv) {
     options.dataDir = std::string(argv[6]) == "1" ? "/data" : "";
     options.assetsDir = "/assets";
     options.systemFont = "/fonts/system.ttf";
-    options.headless = false;
     options.captureEvents = web.events;
-    options.pageLoop = true;
     static PageBridge bridge;
     options.hostBridge = &bridge;
 
-    static eng::Host host(options);
+    static eng::PageHost host(options);
     g_host = &host;
     if (!host.start()) {
         std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());

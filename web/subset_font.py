@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Cuts a TrueType font down to printable ASCII and every other character found in the given source
-files (the game's texts), so the page carries kilobytes of font rather than megabytes.
+files (the game's texts), so the page carries kilobytes of font rather than megabytes. The page's
+text renderer does no shaping: the kern table stays, the layout tables go.
 
 Usage: subset_font.py --font FONT --out FILE SOURCE...
 """
@@ -24,7 +25,7 @@ def main(argv):
         text.write("".join(sorted(chars)))
         text.flush()
         subprocess.run(["pyftsubset", args.font, "--text-file=" + text.name, "--output-file=" + args.out,
-                        "--layout-features=*", "--notdef-outline"], check=True)
+                        "--legacy-kern", "--drop-tables+=GSUB,GPOS,BASE", "--notdef-outline"], check=True)
     return 0
 
 

@@ -7,7 +7,9 @@ loop ran, the presents (fewer where a frame was unchanged and left on screen; a 
 present_count.c) and the CPU the process used (all its threads: the game and the OpenGL rasteriser).
 It also reports launch to first present and the peak resident memory. The "story" scene plays the
 whole story first (the end-to-end playthrough's drags) and is measured back at the title, so its
-peak is the story's.
+peak is the story's. The "walk" goes title, chooser, five Hard boards and back to each, then home,
+and reports its longest loop pass after the first second and how many passes took over 50 and 33 ms
+(a scene's build shows as one long pass).
 
     python3 bench/window/scenes.py --build today=build/base --build new=build/release [--seconds 5]
 """
@@ -31,6 +33,11 @@ STAGE = TITLE + "tap 540 960\nwait 0.6\ntap 540 960\nwait 1.1\ntap 540 960\nfram
 PARTS = "".join(f"drag {d}\n" for d in ["895 330 707 945", "905 1280 372 945", "90 1230 543 1011",
                                         "590 260 540 768", "360 280 668 624", "190 290 414 624"])
 CHOOSER = TITLE + "tap 240 960\nwait 1\n"
+# Taps are in design units from the bottom left: the mode button twice (Hard), then five boards, each
+# left by its arrow.
+WALK = CHOOSER + "tap 940 1825\nwait 0.3\ntap 940 1825\nwait 0.5\n" + "".join(
+    f"tap {x} {y}\nwait 2\ntap 120 1800\nwait 1.5\n" for x, y in [(270, 1470), (810, 1470), (270, 970), (810, 970),
+                                                               (270, 460)]) + "tap 100 1820\nwait 1.5\n"
 SCENES = [
     ("intro", "wait 1\n"),
     ("title", TITLE),
@@ -38,6 +45,7 @@ SCENES = [
     ("stage one, completed", STAGE + PARTS + "wait 4.5\n"),
     ("chooser", CHOOSER),
     ("picture board, still", CHOOSER + "tap 810 1460\nwait 1.5\n"),
+    ("walk", WALK),
 ]
 
 
@@ -72,10 +80,10 @@ def peak_megabytes(pid):
 
 def counted(path):
     with open(path, "rb") as f:
-        data = f.read(24)
-    if len(data) < 24:
-        return 0, 0, 0
-    return tuple(int.from_bytes(data[i:i + 8], "little") for i in (0, 8, 16))
+        data = f.read(48)
+    if len(data) < 48:
+        return (0,) * 6
+    return tuple(int.from_bytes(data[i:i + 8], "little") for i in range(0, 48, 8))
 
 
 def run(binary, script, seconds, counter, tmp, env):
@@ -98,11 +106,12 @@ def run(binary, script, seconds, counter, tmp, env):
             if proc.poll() is not None or time.monotonic() > deadline:
                 raise RuntimeError(f"{binary} stopped before the scene: {proc.stderr.read()[-2000:]}")
             time.sleep(0.05)
+        walked = counted(count)
         time.sleep(0.5)
-        n0, first, f0 = counted(count)
+        n0, first, f0 = counted(count)[:3]
         c0, t0 = cpu_seconds(proc.pid), time.monotonic()
         time.sleep(seconds)
-        n1, _, f1 = counted(count)
+        n1, _, f1 = counted(count)[:3]
         c1, t1 = cpu_seconds(proc.pid), time.monotonic()
         peak = peak_megabytes(proc.pid)
     finally:
@@ -115,7 +124,8 @@ def run(binary, script, seconds, counter, tmp, env):
     log = proc.stderr.read()
     graphics = next((l for l in log.splitlines() if "graphics:" in l), "")
     return {"fps": (f1 - f0) / (t1 - t0), "presents": (n1 - n0) / (t1 - t0), "cores": (c1 - c0) / (t1 - t0), "first_ms": (first - started) / 1e6,
-            "peak": peak, "graphics": graphics}
+            "peak": peak, "graphics": graphics, "longest_ms": walked[3] / 1e6, "over50": walked[4],
+            "over33": walked[5]}
 
 
 def main():
@@ -139,6 +149,9 @@ def main():
                 line = f"{scene:24}" + "".join(f"{r['fps']:10.1f}{r['presents']:8.1f}{r['cores']:8.2f}" for r in results)
                 line += "    " + "  ".join(f"{r['first_ms']:.0f}/{r['peak']:.0f}" for r in results)
                 print(line, flush=True)
+                if scene == "walk":
+                    print(f"{'  longest pass ms, >50, >33':24}" + "".join(
+                        f"{r['longest_ms']:10.1f}{r['over50']:8d}{r['over33']:8d}" for r in results), flush=True)
             for (name, _), r in zip(builds, results):
                 print(f"{name}: {r['graphics']}")
 

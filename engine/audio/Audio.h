@@ -1,8 +1,9 @@
 // The game's two audio facilities.
 //
 // SimpleAudio: one background-music channel (starting a piece replaces the one playing) and any
-// number of effects. ClipPlayer: an independent player for clips. Preloading decodes up front;
-// playing an unknown file loads it on demand; a missing file is logged once and plays nothing. With
+// number of effects. ClipPlayer: an independent player for clips. Preloading loads a file up front (a
+// device may only find it then and decode it later, at the latest when it first plays); playing an
+// unknown file loads it on demand; a missing file is logged once and plays nothing. With
 // no audio device everything works and plays nowhere. Every call is recorded in the event log
 // (kind "audio").
 #pragma once

@@ -1,21 +1,31 @@
-// The desktop host: opens SDL (a window, or nothing but a frame in memory headless), creates the
-// engine on its platform, opens the settings store and the event log, launches the application and
-// runs frames; stopping destroys the engine and, with it, the game's objects. One class for the
-// `brasslo` executable and for in-process game tests.
+// The host: opens SDL, creates the engine on its drivers (the platform record), opens the settings
+// store and the event log, launches the application and runs frames; stopping destroys the engine
+// and, with it, the game's objects. This core is shared by the ways of running, one class each:
+//   HeadlessHost  frames in memory on the virtual clock (tests, scripts, shots, benchmarks)
+//   WindowHost    a window and its real-time loop (the desktop)
+//   PageHost      a window whose passes a browser's animation frames drive (web/)
 //
 //   HostOptions options;  options.dataDir = tempDir;  options.assetsDir = assets;  options.seed = 1;
-//   Host host(options);
+//   HeadlessHost host(options);
 //   host.start();            // false: host.error() says why
 //   nativeEntry();           // the game makes its application object
 //   host.launch();           // surface attributes, then the launch handler
 //   host.run("wait 2\ntap 540 960");   // automation commands; false: host.error()
 //   host.tree();             // the scene stack as JSON
+//
+// A new way of running (an Android activity, say) is one more class beside these, and provides:
+//   - prepareSdl(): its SDL hints and the subsystems to open;
+//   - openVideo(): the graphics device in graphics_ (and its window, if any), false with fail();
+//   - makeAudio(): the sound device, silent or not, decoding at once or when first played;
+//   - runFrame(): one step of a script's frames, with whatever events and drawing it takes;
+//   - loop(): what runs after the launch and any script, until the app ends;
+//   - and, outside the engine, its entry: SDL's main, the game's nativeEntry(), the host bridge of
+//     its platform (HostOptions::hostBridge), the asset root and a writable settings folder.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,18 +49,11 @@ struct HostOptions {
     std::string dataDir;    // folder of the settings store (must exist); empty: in memory
     std::string assetsDir;  // the asset tree (must exist)
     uint64_t seed = 0;
-    bool headless = true;
     std::string eventsFile;            // empty: no event log file
     bool captureEvents = false;        // keep events in memory (EventLog::captured())
     float windowScale = 1;             // windowed: window size / frame size, shrunk further to fit the screen
     std::string systemFont;            // TrueType file behind system font names; empty: found on the system
     HostBridge* hostBridge = nullptr;  // calls into the host's own code; nullptr: the bridge that logs
-    // A browser's animation frames drive the loop: it paces the presents, a script's frames are
-    // stepped without being drawn (the page shows one after each slice of them, with showFrame),
-    // sounds are decoded when first played or between frames (decodeNextSound), not all at launch, the
-    // graphics context is made when the page says (makeContext), after the launch, and the sound device
-    // opens when the page says (openSound), once its first frame is shown.
-    bool pageLoop = false;
 };
 
 class Host : public DriverHost {
@@ -76,27 +79,17 @@ public:
     bool running() const { return driver_.running(); }
     // A script file, or "-" for standard input: 0, or 2 on an error (message on stderr).
     int runScript(const std::string& path);
-    // The windowed real-time loop, until the window closes; returns the exit status.
-    int runWindow();
+    // After the launch and any script: the way of running's own loop until the app ends (a window's
+    // until it closes; headless, nothing); the exit status.
+    virtual int loop() = 0;
     // Ends a run whose exit status is `status`: puts the event log in place. A log that could not be
     // written whole (a write failed, which also ends the run's frames) is reported on stderr, and the
     // status is then at least 1.
     int finish(int status);
-    // One pass of a windowed loop driven from outside (a browser's animation frames): `elapsed` real
-    // seconds go through the fixed 1/60 s accumulator, whose remainder carries over to the next pass,
-    // then the frame is drawn and shown. Events are the caller's to pump. Returns the steps taken.
-    int advanceWindow(double elapsed);
-    // Draws the current frame and shows it, unpaced.
-    void showFrame();
-    void pumpEvents();
-    // With pageLoop: decodes one sound still waiting; false when none waits.
-    bool decodeNextSound();
-    // With pageLoop: opens the sound device, starting what the game asked of it meanwhile.
-    void openSound();
-    // With pageLoop: makes the graphics context, which the launch does not wait for; false, with
-    // error(), when that fails. A frame shown before it shows nothing but decodes the pictures it draws.
-    bool makeContext();
     bool quitRequested() const { return quit_; }
+    // Decodes one sound still waiting (a window does after each frame it shows, a page between its
+    // frames); false when none waits.
+    bool decodeNextSound();
 
     Json tree() const;
     Json settings() const;
@@ -109,8 +102,7 @@ public:
     Engine& engine() { return *engine_; }
     Renderer& renderer() { return *renderer_; }
 
-    // DriverHost
-    bool runFrame() override;
+    // DriverHost (runFrame() is each way of running's own)
     void touch(TouchPhase phase, int id, Vec2 framePixels) override;
     void keyBack() override;
     void enterBackground() override;
@@ -118,42 +110,43 @@ public:
     bool saveShot(const std::string& path, std::string& why) override;
     double virtualTime() const override { return static_cast<double>(frames_) / 60; }
 
-private:
-    // Takes a finished script's status: a quit ends the loop, an error is kept in error_.
-    void endRun(Driver::Status status);
-    bool fail(const std::string& why);
-    bool openVideo();
+protected:
+    // The way of running's part of start(): its SDL hints, returning the subsystems to open; the
+    // graphics device (false after fail()); the sound device.
+    virtual Uint32 prepareSdl() = 0;
+    virtual bool openVideo() = 0;
+    virtual std::unique_ptr<SdlAudio> makeAudio() const = 0;
+    // Closes what openVideo() opened, after the engine and the devices are gone. A class that
+    // overrides it calls shutdown() in its own destructor.
+    virtual void closeVideo() {}
+    // Destroys the engine and the devices, closes the video and SDL; again does nothing.
     void shutdown();
+    // Tears down (so nothing half-open stays) and keeps `why` as the error; false.
+    bool fail(const std::string& why);
+    // A write of the event log has failed: the run's frames end there, and finish() reports it.
+    bool eventLogFailed() const;
+    // One 1/60 s step of the virtual clock (ticks unless in the background).
     void step();
-    void handleEvent(const SDL_Event& event);
-    Vec2 windowToFrame(float x, float y) const;
-    // Presents the frame, never sooner than the display shows frames: vsync, or a 1/60 s deadline.
-    void presentPaced();
-    // Real time through the fixed 1/60 s accumulator; returns the steps taken.
-    int stepWindow(double elapsed);
-    int fingerId(SDL_FingerID finger);
+
+    static constexpr double kStep = 1.0 / 60;
 
     HostOptions options_;
     std::string error_;
     bool started_ = false;
-    bool sdlInit_ = false;
     bool background_ = false;
     bool quit_ = false;
-    bool mouseDown_ = false;
-    unsigned long long frames_ = 0;
-    double pending_ = 0;  // real time not yet stepped (windowed)
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<FrameGraphics> graphics_;
-    bool vsync_ = false;        // presents wait for the display
-    int fastPresents_ = 0;      // presents in a row that came sooner than the display allows
-    uint64_t lastShown_ = 0;    // performance-counter time of the last frame shown
-    uint64_t nextPresent_ = 0;  // when the loop paces itself: the time of the next present
-    std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<SdlAudio> audio_;
+
+private:
+    // Takes a finished script's status: a quit ends the loop, an error is kept in error_.
+    void endRun(Driver::Status status);
+
+    bool sdlInit_ = false;
+    unsigned long long frames_ = 0;
+    std::unique_ptr<SdlFonts> fonts_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<Engine> engine_;
-    std::map<SDL_FingerID, int> fingers_;
     Driver driver_{*this};
     std::unique_ptr<std::istringstream> commands_;  // what beginRun() took, while it runs
 };

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/platform/ShapeBook.h"
+
 namespace eng {
 namespace {
 // The side of the cells by which the ink is found for the fan of wedges, in pixels.
@@ -12,6 +14,8 @@ constexpr int kShapeCell = 4;
 }  // namespace
 
 void Texture::measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride, int reach) {
+    shape_ = {};
+    shapeKey_ = 0;
     int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
     // The extremes of x + y and x - y over the inked pixels' corners, for the shape: along a row they
     // lie at its first and last inked pixels.
@@ -48,13 +52,33 @@ void Texture::measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride,
     x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
     x1 = std::min(width_, x1 + 2), y1 = std::min(height_, y1 + 2);
     visible_ = Rect(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
-    if (!opaque_) measureShape(diagonals, cells, reach);
+    if (opaque_) return;
+    shapeKey_ = keyOf(diagonals, cells, reach);
+    shape_ = ShapeBook::instance().shapeOf(name_, reach, shapeKey_,
+                                           [&] { return measureShape(diagonals, cells, reach); });
+}
+
+uint64_t Texture::keyOf(const Diagonals& d, const InkedCells& cells, int reach) const {
+    // FNV-1a over every input of the measure, as bytes.
+    uint64_t key = 0xcbf29ce484222325u;
+    const auto add = [&](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i) key = (key ^ bytes[i]) * 0x100000001b3u;
+    };
+    const int32_t numbers[] = {int32_t(kShapeRevision), width_, height_, reach};
+    const float edges[] = {visible_.minX(), visible_.minY(), visible_.maxX(), visible_.maxY(),
+                           d.sumLow,        d.sumHigh,       d.diffLow,       d.diffHigh};
+    add(numbers, sizeof numbers);
+    add(edges, sizeof edges);
+    add(cells.inked.data(), cells.inked.size());
+    return key;
 }
 
 void Texture::markOpaque() {
     opaque_ = width_ > 0 && height_ > 0;
     visible_ = Rect(0, 0, float(width_), float(height_));
     shape_ = {};
+    shapeKey_ = 0;
 }
 
 namespace {
@@ -208,8 +232,7 @@ Triangles wedgesAround(Vec2 middle, const std::vector<float>& radius, const Rect
 }
 }  // namespace
 
-void Texture::measureShape(const Diagonals& d, const InkedCells& cells, int reach) {
-    shape_ = {};
+Texture::Shape Texture::measureShape(const Diagonals& d, const InkedCells& cells, int reach) const {
     // The visible bounds with their corners cut along both diagonals: a convex octagon at most.
     const float x0 = visible_.minX(), y0 = visible_.minY(), x1 = visible_.maxX(), y1 = visible_.maxY();
     std::vector<Vec2> polygon = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -230,7 +253,7 @@ void Texture::measureShape(const Diagonals& d, const InkedCells& cells, int reac
     box.addPolygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
     const bool fanPays = !fan.shape.triangles.empty() && fan.cost < box.cost &&
                          (octagon.shape.triangles.empty() || fan.cost < octagon.cost);
-    shape_ = fanPays ? std::move(fan.shape) : std::move(octagon.shape);
+    return fanPays ? std::move(fan.shape) : std::move(octagon.shape);
 }
 
 }  // namespace eng

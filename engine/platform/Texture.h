@@ -39,6 +39,12 @@ public:
         float area = 0;              // texture pixels
     };
     const Shape& shape() const { return shape_; }
+    // What the shape is measured from, as one number: the size, the reach, the visible bounds and which
+    // cells hold ink. Equal keys give equal shapes, so a shape measured before (by the asset build, into
+    // the picture's side file; see ShapeBook) stands for one measured now. 0 while nothing is measured.
+    uint64_t shapeKey() const { return shapeKey_; }
+    // Raised whenever the way shapes are measured changes: side files of an older one no longer match.
+    static constexpr uint32_t kShapeRevision = 1;
 
 protected:
     Texture(int width, int height, std::string name)
@@ -46,7 +52,8 @@ protected:
     // Takes the visible bounds, opacity and shape from the alpha bytes: `alpha` points at the first
     // pixel's, `pixelStride` and `rowStride` in bytes. `reach`: how many pixels around an inked one
     // the device's filtering may colour (more than one for a copy kept at lower resolution). Devices
-    // call it once the pixels are known.
+    // call it once the pixels are known. The shape comes from the shape book where it was measured
+    // before.
     void measureAlpha(const uint8_t* alpha, int pixelStride, int rowStride, int reach = 1);
     // For pixels without alpha: opaque and visible throughout, known without a scan.
     void markOpaque();
@@ -57,6 +64,7 @@ private:
     Rect visible_;
     bool opaque_ = false;
     Shape shape_;
+    uint64_t shapeKey_ = 0;
     struct Diagonals {
         float sumLow = 1e30f, sumHigh = -1e30f, diffLow = 1e30f, diffHigh = -1e30f;
     };
@@ -65,7 +73,8 @@ private:
         int columns = 0, rows = 0;
         std::vector<uint8_t> inked;
     };
-    void measureShape(const Diagonals& inked, const InkedCells& cells, int reach);
+    uint64_t keyOf(const Diagonals& inked, const InkedCells& cells, int reach) const;
+    Shape measureShape(const Diagonals& inked, const InkedCells& cells, int reach) const;
 };
 
 }  // namespace eng

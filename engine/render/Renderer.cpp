@@ -21,10 +21,10 @@ void Renderer::beginFrame(Color4B clear, const Affine& designToPixels, Size fram
     clips_.clear();
     batchTexture_ = nullptr;
     quads_ = calls_ = 0;
-    device_.setClip(std::nullopt);
     blend_ = Blend::Alpha;
     device_.setBlend(blend_);
     device_.clear(clear);
+    applyClip();
 }
 
 void Renderer::endFrame() { flush(); }
@@ -162,7 +162,12 @@ bool Renderer::beginLightLayer(Rect bounds, const Affine& world, float fill) {
     const float share = kLayerScale * kLayerScale;
     if (pixels * share + area * (1 + share) > kLayerWorth * pixels) return false;
     flush();
-    if (!device_.beginLightLayer(Rect(x0, y0, x1 - x0, y1 - y0), kLayerScale)) return false;
+    // The layer lies within the frame; in it, the frame's clip (in output pixels) would not fit.
+    device_.setClip(std::nullopt);
+    if (!device_.beginLightLayer(Rect(x0, y0, x1 - x0, y1 - y0), kLayerScale)) {
+        applyClip();
+        return false;
+    }
     inLayer_ = true;
     layerArea_ = Rect(x0, y0, x1 - x0, y1 - y0);
     layerColumns_ = static_cast<int>(std::ceil((x1 - x0) / kTile));
@@ -194,6 +199,7 @@ void Renderer::endLightLayer() {
         }
     }
     device_.endLightLayer(litRects_);
+    applyClip();
 }
 
 void Renderer::markLit(size_t firstVertex) {
@@ -226,15 +232,29 @@ void Renderer::pushClip(Rect worldRect) {
         worldRect = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
     }
     clips_.push_back(worldRect);
-    device_.setClip(designToPixels_.apply(worldRect));
+    applyClip();
 }
 
 void Renderer::popClip() {
     if (clips_.empty()) return;
     flush();
     clips_.pop_back();
-    if (clips_.empty()) device_.setClip(std::nullopt);
-    else device_.setClip(designToPixels_.apply(clips_.back()));
+    applyClip();
+}
+
+void Renderer::applyClip() {
+    std::optional<Rect> clip = outputArea_;
+    if (!clips_.empty()) {
+        const Rect inner = designToPixels_.apply(clips_.back());
+        if (clip) {
+            const float x0 = std::max(clip->minX(), inner.minX()), y0 = std::max(clip->minY(), inner.minY());
+            const float x1 = std::min(clip->maxX(), inner.maxX()), y1 = std::min(clip->maxY(), inner.maxY());
+            clip = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+        } else {
+            clip = inner;
+        }
+    }
+    device_.setClip(clip);
 }
 
 }  // namespace eng

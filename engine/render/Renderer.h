@@ -22,7 +22,8 @@ public:
     void setOutput(const Affine& frameToOutput) { output_ = frameToOutput; }
 
     // Starts a frame: clears to `clear`, sets the design-to-pixel transform of the view. `frameSize`
-    // (frame pixels; empty: unknown) bounds the layers.
+    // (frame pixels; empty: unknown) bounds the layers and clips every draw, so that nothing spills
+    // over the bars beside a frame fitted into a wider or taller output.
     void beginFrame(Color4B clear, const Affine& designToPixels, Size frameSize = {});
     // Flushes what is pending.
     void endFrame();
@@ -48,7 +49,7 @@ public:
     bool beginLightLayer(Rect bounds, const Affine& world, float fill);
     void endLightLayer();
 
-    // Clipping to a world-space rectangle; nested clips intersect.
+    // Clipping to a world-space rectangle; nested clips intersect, and with the frame.
     void pushClip(Rect worldRect);
     void popClip();
 
@@ -58,6 +59,8 @@ public:
 
 private:
     void flush();
+    // The device's clip: the innermost clip within the frame, or the frame alone.
+    void applyClip();
     void setTexture(const Texture* texture);
     // Whether a whole texture drawn under `world` costs the device less as its shape than as its box,
     // and drawing it so.

@@ -1,4 +1,5 @@
 """The tree check: a clean tree passes, and each fault the game would suffer from is reported."""
+import json
 import os
 import shutil
 import unittest
@@ -57,6 +58,12 @@ class CheckTest(TempDirTest):
 
     def png(self, rel, w, h, opaque=lambda x, y: True):
         write(self.path(rel), png_bytes(w, h, opaque), "wb")
+        self.measure(rel)
+
+    def measure(self, rel):
+        """The picture's side file as measure_shapes writes it, as far as the check reads it."""
+        side = {"revision": 1, "file": treecheck.file_digest(self.path(rel)), "shapes": []}
+        write(self.path(rel) + treecheck.SHAPE, json.dumps(side))
 
     def check(self, **options):
         return treecheck.check_tree(self.tree, self.manifest, self.placements, **options)
@@ -79,6 +86,11 @@ class CheckTest(TempDirTest):
             ("a cut PNG", lambda: write(self.path("pics/book.png"), png_bytes(20, 20)[:60], "wb"),
              "pics/book.png does not decode: cut short"),
             ("a damaged PNG", lambda: corrupt("pics/book.png"), "is damaged"),
+            ("a PNG without its side file", lambda: os.remove(self.path("pics/book.png.shape")),
+             "pics/book.png has no side file with its shape"),
+            ("a PNG edited after it was measured", lambda: write(self.path("pics/book.png"), png_bytes(20, 20, box(0, 0, 9, 9)), "wb"),
+             "has a side file made from another picture"),
+            ("a damaged side file", lambda: write(self.path("pics/book.png.shape"), "{"), "has a damaged side file"),
             ("a cut JPEG", lambda: write(self.path("pics/back.jpg"), b"\xff\xd8\xff", "wb"),
              "pics/back.jpg does not decode"),
             ("a JPEG too small", lambda: jpeg(self.path("pics/back.jpg"), 39, 30),

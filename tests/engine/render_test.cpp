@@ -1,11 +1,17 @@
 // The batched drawing path, the view's mapping and the texture cache.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/director/Director.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/platform/ShapeBook.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/fakes/FakePlatform.h"
 
@@ -109,22 +115,38 @@ TEST_F(RenderTest, ViewMapsDesignOntoTheFrameByPolicy) {
     }
 }
 
-TEST_F(RenderTest, ClipsFlushIntersectAndRestore) {
-    renderer.beginFrame({0, 0, 0, 255}, director.view()->designToFrameTransform());
-    renderer.drawSolid(Rect(0, 0, 10, 10), Affine::identity(), {255, 255, 255, 255});
-    renderer.pushClip(Rect(0, 0, 500, 500));
-    renderer.pushClip(Rect(100, 100, 1000, 1000));
-    renderer.drawSolid(Rect(0, 0, 10, 10), Affine::identity(), {255, 255, 255, 255});
-    renderer.popClip();
-    renderer.popClip();
-    renderer.endFrame();
-    EXPECT_EQ(engine.graphics.calls.size(), 2u);
-    const auto& clips = engine.graphics.clips;
-    ASSERT_EQ(clips.size(), 4u);
-    EXPECT_EQ(clips[0], Rect(0, 1420, 500, 500));
-    EXPECT_EQ(clips[1], Rect(100, 1420, 400, 400));
-    EXPECT_EQ(clips[2], Rect(0, 1420, 500, 500));
-    EXPECT_EQ(clips[3], std::nullopt);
+// Nested clips intersect and are restored; a frame fitted into a wider output (bars beside it) clips
+// every draw to itself, its own clips within it.
+TEST_F(RenderTest, ClipsFlushIntersectAndRestoreWithinTheFrame) {
+    struct Case {
+        const char* name;
+        Affine output;
+        Size frame;
+        std::vector<std::optional<Rect>> clips;
+    };
+    const Case cases[] = {
+        {"no frame size", Affine::identity(), Size(),
+         {std::nullopt, Rect(0, 1420, 500, 500), Rect(100, 1420, 400, 400), Rect(0, 1420, 500, 500), std::nullopt}},
+        {"the frame at half size, 300 pixels from the left",
+         {0.5f, 0, 0, 0.5f, 300, 0},
+         Size(1080, 1920),
+         {Rect(300, 0, 540, 960), Rect(300, 710, 250, 250), Rect(350, 710, 200, 200), Rect(300, 710, 250, 250),
+          Rect(300, 0, 540, 960)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.setOutput(c.output);
+        renderer.beginFrame({0, 0, 0, 255}, director.view()->designToFrameTransform(), c.frame);
+        renderer.drawSolid(Rect(0, 0, 10, 10), Affine::identity(), {255, 255, 255, 255});
+        renderer.pushClip(Rect(0, 0, 500, 500));
+        renderer.pushClip(Rect(100, 100, 1000, 1000));
+        renderer.drawSolid(Rect(0, 0, 10, 10), Affine::identity(), {255, 255, 255, 255});
+        renderer.popClip();
+        renderer.popClip();
+        renderer.endFrame();
+        EXPECT_EQ(engine.graphics.calls.size(), 2u);
+        EXPECT_EQ(engine.graphics.clips, c.clips);
+    }
 }
 
 TEST_F(RenderTest, TexturesAreDecodedOnceAndShared) {
@@ -297,6 +319,96 @@ TEST(TextureShape, CornersAreCutAroundEveryInkedPixelAndWhatItsFilteringReaches)
     // Nothing to cut: ink reaching a box's corners, or a fully opaque texture.
     EXPECT_TRUE(ShapedTexture(blockImage(20, 10, 5, 2, 9, 4), 1).shape().points.empty());
     EXPECT_TRUE(ShapedTexture(blockImage(8, 8, 0, 0, 8, 8), 1).shape().points.empty());
+}
+
+namespace {
+// A picture of the asset tree, measured as a device measures it.
+struct Picture : Texture {
+    Picture(const Image& image, const std::string& name, int reach) : Texture(image.width, image.height, name) {
+        measureAlpha(image.pixels.data() + 3, 4, image.width * 4, reach);
+    }
+};
+}  // namespace
+
+// A picture's shape comes from its side file when the file was made from the same pixels (a marker
+// shape no measure would give proves it was read); without one, or from other pixels (an edited
+// picture), it is measured, as an unnamed texture's is, and that is logged once.
+TEST(TextureShape, ASideFileStandsInForTheMeasureOnlyWhenMadeFromThesePixels) {
+    fakes::FakeEngine engine;
+    char pattern[] = "/tmp/brasslo-shapes-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    Platform platform = eng::platform();
+    platform.assetRoot = root;
+    installPlatform(platform);
+    const Image plus = plusImage(), rays = raysImage(12, 0);
+    const Texture::Shape measured[] = {ShapedTexture(plus, 1).shape(), ShapedTexture(plus, 3).shape()};
+    Texture::Shape marker;
+    marker.points = {{0, 0}, {5, 0}, {0, 5}};
+    marker.triangles = {0, 1, 2};
+    marker.area = 12.5f;
+    const auto sideFile = [&](const std::string& name, const Image& from) {
+        const Json side = Json::object(
+            {{"shapes", Json::array({ShapeBook::toJson(1, ShapedTexture(from, 1).shapeKey(), marker)})}});
+        std::ofstream(root + "/" + shapeFileName(name)) << side.dump();
+    };
+    sideFile("same.png", plus);
+    sideFile("edited.png", rays);
+    struct Case {
+        const char* name;
+        int reach;
+        bool fromSideFile;
+        const char* logged;
+    } cases[] = {
+        {"same.png", 1, true, nullptr},
+        {"same.png", 3, false, "no side file with its shape"},  // the file holds only the other reach
+        {"edited.png", 1, false, "its side file was made from other pixels"},
+        {"none.png", 1, false, "no side file with its shape"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::to_string(c.reach));
+        ShapeBook::instance().clear();
+        forgetLoggedOnce();
+        const size_t logsBefore = engine.events("log").size();
+        for (int twice = 0; twice < 2; ++twice) {
+            const Picture picture(plus, c.name, c.reach);
+            const Texture::Shape& expected = c.fromSideFile ? marker : measured[c.reach == 1 ? 0 : 1];
+            EXPECT_EQ(picture.shape().points.size(), expected.points.size());
+            EXPECT_EQ(picture.shape().triangles, expected.triangles);
+            EXPECT_EQ(picture.shape().area, expected.area);
+        }
+        const std::vector<Json> logs = engine.events("log");
+        ASSERT_EQ(logs.size() - logsBefore, c.logged ? 1u : 0u);
+        if (c.logged) {
+            EXPECT_NE(logs.back()["text"].asString().find(c.logged), std::string::npos) << logs.back().dump();
+        }
+    }
+    ShapeBook::instance().clear();
+    std::filesystem::remove_all(root);
+}
+
+// The side file's entry reads back as written, and what is not an entry is refused.
+TEST(TextureShape, SideFileEntriesReadBackAndBadOnesAreRefused) {
+    const Texture::Shape shape = ShapedTexture(raysImage(12, 0), 1).shape();
+    const Json entry = ShapeBook::toJson(3, 0x0123456789abcdefu, shape);
+    int reach = 0;
+    uint64_t key = 0;
+    Texture::Shape back;
+    ASSERT_TRUE(ShapeBook::fromJson(*Json::parse(entry.dump()), reach, key, back));
+    EXPECT_EQ(reach, 3);
+    EXPECT_EQ(key, 0x0123456789abcdefu);
+    EXPECT_EQ(back.triangles, shape.triangles);
+    EXPECT_EQ(back.area, shape.area);
+    ASSERT_EQ(back.points.size(), shape.points.size());
+    for (size_t i = 0; i < shape.points.size(); ++i) EXPECT_EQ(back.points[i], shape.points[i]);
+    for (const char* bad : {R"({"reach":1,"key":"12","area":0,"points":[],"triangles":[]})",
+                            R"({"reach":1,"key":"0123456789abcdef","area":0,"points":[1],"triangles":[]})",
+                            R"({"reach":1,"key":"0123456789abcdef","area":0,"points":[1,2],"triangles":[0,0,1]})",
+                            R"({"reach":1,"key":"0123456789abcdeg","area":0,"points":[],"triangles":[]})",
+                            R"({"key":"0123456789abcdef","area":0,"points":[],"triangles":[]})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ShapeBook::fromJson(*Json::parse(bad), reach, key, back));
+    }
 }
 
 TEST_F(RenderTest, AWholeTextureIsDrawnAsItsShapeWhereClearTexelsCostFill) {

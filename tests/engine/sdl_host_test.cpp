@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -16,10 +17,13 @@
 #endif
 
 #include "engine/app/Application.h"
+#include "engine/audio/Audio.h"
 #include "engine/automation/EventLog.h"
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
-#include "engine/host/Host.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/host/PageHost.h"
+#include "engine/host/WindowHost.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
@@ -94,8 +98,10 @@ protected:
         host.reset();
         fs::remove_all(dir);
     }
+    // The way of running under test.
+    virtual std::unique_ptr<eng::Host> make(const eng::HostOptions& o) { return std::make_unique<eng::HeadlessHost>(o); }
     void launch() {
-        host = std::make_unique<eng::Host>(options);
+        host = make(options);
         ASSERT_TRUE(host->start()) << host->error();
         ASSERT_TRUE(host->launch()) << host->error();
     }
@@ -117,7 +123,7 @@ TEST_F(HeadlessHost, StartRefusesUnusableFoldersAndLeavesNothingOpen) {
         eng::HostOptions o = options;
         o.assetsDir = c.assets;
         o.dataDir = c.data;
-        eng::Host failing(o);
+        eng::HeadlessHost failing(o);
         EXPECT_FALSE(failing.start());
         EXPECT_NE(failing.error().find(c.what), std::string::npos) << failing.error();
         EXPECT_FALSE(failing.launch());
@@ -134,7 +140,26 @@ TEST_F(HeadlessHost, LaunchAsksForTheSurfaceThenLaunchesWithTheFrameAndLanguage)
     EXPECT_EQ(host->tree()["frame"].dump(), "[540,960]");
 }
 
-TEST_F(HeadlessHost, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) {
+// The page's passes, in a window on SDL's dummy video driver (no display, no OpenGL).
+class PagePasses : public HeadlessHost {
+protected:
+    void SetUp() override {
+        HeadlessHost::SetUp();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        HeadlessHost::TearDown();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    std::unique_ptr<eng::Host> make(const eng::HostOptions& o) override {
+        auto made = std::make_unique<eng::PageHost>(o);
+        page = made.get();
+        return made;
+    }
+    eng::PageHost* page = nullptr;
+};
+
+TEST_F(PagePasses, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) {
     ASSERT_NO_FATAL_FAILURE(launch());
     const struct {
         double elapsed;
@@ -148,14 +173,14 @@ TEST_F(HeadlessHost, ExternallyDrivenPassesStepInSixtiethsAndCarryTheRemainder) 
     };
     int total = 0;
     for (const auto& p : passes) {
-        EXPECT_EQ(host->advanceWindow(p.elapsed), p.steps) << p.elapsed;
+        EXPECT_EQ(page->advanceWindow(p.elapsed), p.steps) << p.elapsed;
         total += p.steps;
     }
     EXPECT_EQ(app.layer->frames, total);
     ASSERT_TRUE(host->run("background"));
-    EXPECT_EQ(host->advanceWindow(0.5), 0) << "no steps in the background";
+    EXPECT_EQ(page->advanceWindow(0.5), 0) << "no steps in the background";
     ASSERT_TRUE(host->run("foreground"));
-    EXPECT_EQ(host->advanceWindow(0.010), 0) << "time before the background is not carried over it";
+    EXPECT_EQ(page->advanceWindow(0.010), 0) << "time before the background is not carried over it";
 }
 
 TEST_F(HeadlessHost, FramesTouchesAndLifecycleFollowTheVirtualClock) {
@@ -293,7 +318,7 @@ TEST_F(HeadlessHost, EventLogThatCannotBeWrittenEndsTheRunNonZero) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{2048, 2048};
         setrlimit(RLIMIT_FSIZE, &limit);
-        host = std::make_unique<eng::Host>(options);
+        host = make(options);
         if (!host->start() || !host->launch()) std::_Exit(2);
         for (int i = 0; i < 100; ++i) eng::EventLog::instance().record("probe", {{"n", i}});
         const double before = host->virtualTime();
@@ -306,6 +331,44 @@ TEST_F(HeadlessHost, EventLogThatCannotBeWrittenEndsTheRunNonZero) {
         std::_Exit(stopped && status == 1 && text == "older" ? 0 : 1);
     };
     EXPECT_EXIT(runUnderLimit(), ::testing::ExitedWithCode(0), "cannot write the event log .*File too large");
+}
+
+// Preloading a sound only finds it (a damaged file is not even opened for decoding yet), and a cue is
+// still on time: the sound plays in the very frame its schedule fires, decoded on the spot if its
+// turn has not come; a damaged one is logged at its cue, not skipped silently.
+TEST_F(HeadlessHost, PreloadedSoundsAreDecodedByTheirCueAndStartInItsFrame) {
+    fs::create_directories(dir / "assets/sound");
+    fs::copy_file(fs::path(__FILE__).parent_path() / "fixtures/tone.mp3", dir / "assets/sound/tone.mp3");
+    std::ofstream(dir / "assets/sound/bad.mp3") << "this is not a sound";
+    ASSERT_NO_FATAL_FAILURE(launch());
+    eng::SimpleAudio& audio = eng::SimpleAudio::instance();
+    audio.preloadEffect("sound/tone.mp3");
+    audio.preloadEffect("sound/bad.mp3");
+    const auto logged = [] {
+        std::string all;
+        for (const eng::Json& e : eng::EventLog::instance().captured())
+            if (e["kind"].asString() == "log") all += e["text"].asString() + "\n";
+        return all;
+    };
+    EXPECT_EQ(logged(), "") << "nothing decoded at the preload";
+    int tone = 0, bad = 0, cueFrame = -1;
+    app.layer->scheduleOnce(
+        [&](float) {
+            tone = audio.playEffect("sound/tone.mp3");
+            bad = audio.playEffect("sound/bad.mp3");
+            cueFrame = app.layer->frames;
+        },
+        0.5f, "cue");
+    bool playingInItsFrame = false;
+    for (int frame = 0; frame < 40 && cueFrame < 0; ++frame) {
+        ASSERT_TRUE(host->runFrame());
+        playingInItsFrame = Mix_Playing(-1) == 1;
+    }
+    EXPECT_EQ(cueFrame, 30);
+    EXPECT_GT(tone, 0);
+    EXPECT_TRUE(playingInItsFrame) << "started within its cue's frame";
+    EXPECT_EQ(bad, -1);
+    EXPECT_NE(logged().find("cannot decode"), std::string::npos) << logged();
 }
 
 }  // namespace
@@ -323,9 +386,9 @@ protected:
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_disable();  // Mesa keeps allocations for the process's lifetime (see gl_graphics_test)
 #endif
-        options.headless = false;
         options.windowScale = 0.5f;
     }
+    std::unique_ptr<eng::Host> make(const eng::HostOptions& o) override { return std::make_unique<eng::WindowHost>(o); }
     void TearDown() override {
         HeadlessHost::TearDown();
         unsetenv("SDL_VIDEODRIVER");

@@ -209,10 +209,10 @@ TEST_F(UiListTest, ASwipeThatStopsBeforeReleaseDoesNotGlide) {
 TEST_F(UiListTest, ClipsDrawingAndHitTestsToItsWindow) {
     list->setScrollBarEnabled(false);
     render();
-    // The window (0, 500, 1080, 1000) in frame pixels (origin top-left), then back to no clip.
-    ASSERT_EQ(engine.graphics.clips.size(), 2u);
-    EXPECT_EQ(engine.graphics.clips[0], eng::Rect(0, 420, 1080, 1000));
-    EXPECT_EQ(engine.graphics.clips[1], std::nullopt);
+    // The window (0, 500, 1080, 1000) in frame pixels (origin top-left), within the frame's own clip.
+    const std::vector<std::optional<eng::Rect>> clips = {eng::Rect(0, 0, 1080, 1920), eng::Rect(0, 420, 1080, 1000),
+                                                         eng::Rect(0, 0, 1080, 1920)};
+    EXPECT_EQ(engine.graphics.clips, clips);
     for (const fakes::DrawCall& call : engine.graphics.calls) EXPECT_NE(call.texture, nullptr);
 
     list->setScrollBarEnabled(true);

@@ -29,9 +29,8 @@ void GameTest::startHost(const LaunchOptions& options) {
     hostOptions.dataDir = dataDir.string();
     hostOptions.assetsDir = options.assets.empty() ? std::string(BRASSLO_TEST_ASSETS) : options.assets;
     hostOptions.seed = options.seed;
-    hostOptions.headless = true;
     hostOptions.captureEvents = true;
-    host = std::make_unique<eng::Host>(hostOptions);
+    host = std::make_unique<eng::HeadlessHost>(hostOptions);
     ASSERT_TRUE(host->start()) << host->error();
 }
 

@@ -14,7 +14,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/base/Json.h"
-#include "engine/host/Host.h"
+#include "engine/host/HeadlessHost.h"
 
 struct LaunchOptions {
     eng::Size frame{1080, 1920};

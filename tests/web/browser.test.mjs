@@ -32,40 +32,8 @@ async function game(query, options) {
   return {context, page};
 }
 
-const SKIP = [880, 303];
-const START = [540, 960];
-
-async function toTitle(page) {
-  await h.tap(page, SKIP);
-  return h.waitFor(page, (t) => h.runningClass(t) === "Splash" && t.transition === null, "the title");
-}
-
-// From the title: start, open the door, close the first stage's tutorial.
-async function toFirstStage(page) {
-  await toTitle(page);
-  await h.tap(page, START);
-  await h.waitFor(page, (t) => h.runningClass(t) === "firstPuzzle" && t.transition === null, "stage one");
-  await h.tap(page, START);  // the door
-  await h.sleep(1500);
-  await h.tap(page, START);  // the tutorial's hand
-  await h.sleep(300);
-  return h.tree(page);
-}
-
-// The loose part whose resting box holds `at`.
-function partAt(t, [x, y]) {
-  return h.find(t, (n) => n.type === "Sprite" && n.listeners > 0 && n.image && n.image.startsWith("p1/") &&
-                          x >= n.box[0] && x <= n.box[0] + n.box[2] && y >= n.box[1] && y <= n.box[1] + n.box[3],
-                "a loose part at " + [x, y]);
-}
-
-function sameImage(t, image) {
-  return h.find(t, (n) => n.type === "Sprite" && n.image === image, image);
-}
-
-// The first part of stage one and its place (as the desktop's story run drags it).
-const PART = [895, 330];
-const PLACE = [707, 945];
+const {SKIP, START, PART, PLACE} = h;
+const {toTitle, toFirstStage, partAt, sameImage} = h;
 
 test("the intro shows and hands over to the title, with the desktop's event log", async () => {
   const {context, page} = await game("?lang=en&seed=1&events=1&device=phone");
@@ -332,17 +300,11 @@ test("the page shows the desktop's picture of the same moment", async () => {
                  {input: `frames ${target}\nshot ${join(dir, "desktop.png")}\n`, stdio: ["pipe", "ignore", "ignore"]});
     const desktop = readFileSync(join(dir, "desktop.png"));
     writeFileSync(join(dir, "web.png"), web);
-    const compare = await browser.newPage();
-    const result = await compare.evaluate(async (a, b) => {
-      const load = async (data) => {
-        const image = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
-        const canvas = new OffscreenCanvas(image.width, image.height);
-        const g = canvas.getContext("2d");
-        g.drawImage(image, 0, 0);
-        return {w: image.width, h: image.height, px: g.getImageData(0, 0, image.width, image.height).data};
-      };
-      const [x, y] = [await load(a), await load(b)];
-      if (x.w !== y.w || x.h !== y.h) return {size: [x.w, x.h, y.w, y.h]};
+    const [x, y] = [await h.pngPixels(browser, web), await h.pngPixels(browser, desktop)];
+    const result = {};
+    if (x.w !== y.w || x.h !== y.h) {
+      result.size = [x.w, x.h, y.w, y.h];
+    } else {
       let far = 0, sum = 0;
       for (let i = 0; i < x.px.length; i += 4) {
         let worst = 0;
@@ -354,9 +316,8 @@ test("the page shows the desktop's picture of the same moment", async () => {
         if (worst > 48) ++far;
       }
       const n = x.px.length / 4;
-      return {far: far / n, mean: sum / (3 * n)};
-    }, web.toString("base64"), desktop.toString("base64"));
-    await compare.close();
+      Object.assign(result, {far: far / n, mean: sum / (3 * n)});
+    }
     assert.equal(result.size, undefined, "same size: " + result.size);
     assert.ok(result.far <= 0.02 && result.mean < 3, JSON.stringify(result));
   } finally {
@@ -602,4 +563,30 @@ test("two tabs of the game keep each other's settings", async () => {
   assert.equal(kept.gameCount, count, "the second tab's stage count");
   for (const page of [a, b, c]) assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
   await context.close();
+});
+
+// A computer's landscape window shows the portrait frame with bars beside it: the intro's monster and
+// Earth, which reach past the frame 5 s in, are cut at its edges and the bars stay black.
+test("a landscape window shows nothing of the game over the bars beside the frame", async () => {
+  const {context, page} = await game("?lang=en&seed=1", {width: 1024, height: 730, scale: 1, touch: false});
+  await page.evaluate(() => window.brasslo.hold(true));
+  const start = Math.round((await h.tree(page)).time * 60);
+  assert.equal(await h.run(page, `frames ${300 - start}`), "");
+  const [fw, fh] = (await h.tree(page)).frame;
+  const shot = await h.pngPixels(browser, await page.screenshot({type: "png"}));
+  await context.close();
+  assert.deepEqual([shot.w, shot.h, fh], [1024, 730, 730]);
+  const left = Math.floor((shot.w - fw) / 2), right = left + fw;
+  const lit = (x0, x1) => {
+    let count = 0;
+    for (let y = 0; y < shot.h; ++y)
+      for (let x = x0; x < x1; ++x) {
+        const i = (y * shot.w + x) * 4;
+        if (Math.max(shot.px[i], shot.px[i + 1], shot.px[i + 2]) > 8) ++count;
+      }
+    return count;
+  };
+  assert.equal(lit(0, left - 1), 0, "left bar");
+  assert.equal(lit(right + 1, shot.w), 0, "right bar");
+  assert.ok(lit(left + 1, right - 1) > fw * fh / 2, "the frame is drawn");
 });

@@ -118,7 +118,8 @@ export async function toPage(page, t, [x, y]) {
   return [left + (ox + fx * k) / ratio, top + (oy + fy * k) / ratio];
 }
 
-// Touch events through the browser's own input path. `points` are [id, [x, y]] in design units.
+// Touch events through the browser's own input path (or the page's `sendTouch`, where a browser
+// takes no touches from its driver). `points` are [id, [x, y]] in design units.
 export async function touch(page, type, points) {
   const t = await tree(page);
   const touchPoints = [];
@@ -126,7 +127,8 @@ export async function touch(page, type, points) {
     const [x, y] = await toPage(page, t, at);
     touchPoints.push({x, y, id});
   }
-  await page.cdp.send("Input.dispatchTouchEvent", {type, touchPoints});
+  if (page.sendTouch) await page.sendTouch(type, touchPoints);
+  else await page.cdp.send("Input.dispatchTouchEvent", {type, touchPoints});
 }
 
 export async function tap(page, at) {
@@ -144,6 +146,62 @@ export async function drag(page, from, to, steps = 20) {
   }
   await touch(page, "touchEnd", []);
 }
+
+// A PNG's pixels ({w, h, px: RGBA}), decoded by the browser.
+export async function pngPixels(browser, png) {
+  const page = await browser.newPage();
+  try {
+    const result = await page.evaluate(async (data) => {
+      const image = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const g = canvas.getContext("2d");
+      g.drawImage(image, 0, 0);
+      const px = g.getImageData(0, 0, image.width, image.height).data;
+      let text = "";
+      for (let i = 0; i < px.length; i += 0x8000) text += String.fromCharCode.apply(null, px.subarray(i, i + 0x8000));
+      return {w: image.width, h: image.height, px: btoa(text)};
+    }, png.toString("base64"));
+    return {...result, px: new Uint8Array(Buffer.from(result.px, "base64"))};
+  } finally {
+    await page.close();
+  }
+}
+
+// The story's first steps, in design units: skip the intro, start, the first part and its place.
+export const SKIP = [880, 303];
+export const START = [540, 960];
+
+export async function toTitle(page) {
+  await tap(page, SKIP);
+  return waitFor(page, (t) => runningClass(t) === "Splash" && t.transition === null, "the title");
+}
+
+// From the title: start, open the door, close the first stage's tutorial.
+export async function toFirstStage(page) {
+  await toTitle(page);
+  await tap(page, START);
+  await waitFor(page, (t) => runningClass(t) === "firstPuzzle" && t.transition === null, "stage one");
+  await tap(page, START);  // the door
+  await sleep(1500);
+  await tap(page, START);  // the tutorial's hand
+  await sleep(300);
+  return tree(page);
+}
+
+// The loose part whose resting box holds `at`.
+export function partAt(t, [x, y]) {
+  return find(t, (n) => n.type === "Sprite" && n.listeners > 0 && n.image && n.image.startsWith("p1/") &&
+                        x >= n.box[0] && x <= n.box[0] + n.box[2] && y >= n.box[1] && y <= n.box[1] + n.box[3],
+              "a loose part at " + [x, y]);
+}
+
+export function sameImage(t, image) {
+  return find(t, (n) => n.type === "Sprite" && n.image === image, image);
+}
+
+// The first part of stage one and its place (as the desktop's story run drags it).
+export const PART = [895, 330];
+export const PLACE = [707, 945];
 
 // The offline copy's files, name -> hash, as the build wrote them into the site's worker.
 export function workerFiles(site = SITE) {

@@ -1,6 +1,8 @@
-"""Checks a built tree against the manifest: every name present and decoding, pictures within the
-sizes the layout relies on, story parts on their silhouettes, the whole tree within its size limit.
-Files that passed before and have not changed since are not decoded again."""
+"""Checks a built tree against the manifest: every name present and decoding, PNG pictures with the
+side file of their shape made from them, pictures within the sizes the layout relies on, story parts
+on their silhouettes, the whole tree within its size limit. Files that passed before and have not
+changed since are not decoded again."""
+import json
 import os
 import re
 from concurrent.futures import ThreadPoolExecutor
@@ -16,6 +18,7 @@ CLIPPED = 0.999                  # a decoded peak at full scale means the sound 
 DC_OFFSET = 0.001                # a mean beyond 0.1 % of full scale is an offset, not sound
 OPAQUE = 0.2                     # alpha from which a pixel counts (outlines are soft, ~40 %)
 TERM = re.compile(r"^(size|min|max)=(\d+)x(\d+)$")
+SHAPE = ".shape"                 # beside each PNG: its digest and shapes (tools/measure_shapes.cpp)
 
 
 @dataclass
@@ -39,13 +42,45 @@ def read_manifest(path):
 
 def mark(path):
     st = os.stat(path)
-    return [st.st_size, st.st_mtime_ns]
+    marks = [st.st_size, st.st_mtime_ns]
+    if path.endswith(".png") and os.path.isfile(path + SHAPE):
+        marks += mark(path + SHAPE)
+    return marks
+
+
+def file_digest(path):
+    """FNV-1a of the file's bytes as 16 hex digits, as measure_shapes writes it."""
+    digest = 0xcbf29ce484222325
+    with open(path, "rb") as f:
+        for byte in f.read():
+            digest = ((digest ^ byte) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % digest
+
+
+class ShapeError(ValueError):
+    """A picture's side file is missing or not made from it."""
+
+
+def check_shape_file(path):
+    """Raises when the PNG at path has no side file, or one made from other bytes."""
+    try:
+        with open(path + SHAPE, encoding="utf-8") as f:
+            side = json.load(f)
+    except FileNotFoundError:
+        raise ShapeError("has no side file with its shape (%s)" % os.path.basename(path + SHAPE)) from None
+    except json.JSONDecodeError as err:
+        raise ShapeError("has a damaged side file: %s" % err) from None
+    if not isinstance(side, dict) or side.get("file") != file_digest(path):
+        raise ShapeError("has a side file made from another picture (the picture changed since it was measured)")
 
 
 def decode(path):
     """What a file holds ({"size": [w, h]} for pictures, {} otherwise); raises when it won't decode."""
     if path.endswith(PICTURES):
-        return {"size": list(imagefile.image_size(path))}
+        size = list(imagefile.image_size(path))
+        if path.endswith(".png"):
+            check_shape_file(path)
+        return {"size": size}
     if path.endswith((".mp3", ".ogg")):
         with open(path, "rb") as f:
             kind = audiofile.sniff(f.read(4))
@@ -145,6 +180,8 @@ def check_tree(tree, manifest, placements=None, allow_missing_pictures=False, ca
             return name, seen["info"], ""
         try:
             info = decode(path)
+        except ShapeError as err:
+            return name, None, "%s %s" % (name, err)
         except (ValueError, OSError, ToolError, imagefile.ImageError, fontfile.FontError) as err:
             return name, None, "%s does not decode: %s" % (name, err)
         cache[name] = {"mark": mark(path), "info": info}

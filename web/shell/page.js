@@ -64,10 +64,14 @@
   }
 
   // The settings folder (storage.js), mounted before the game starts; the game is told whether it is
-  // kept in the browser's storage.
+  // kept in the browser's storage. The game waits for it from the moment its script has run, but the
+  // folder is filled only once the code is instantiated: writing files needs the game's memory, and a
+  // browser whose storage answers sooner (Firefox) would otherwise find none.
   const storage = window.brassloStorage;
-  function mountSettings() {
+  function awaitSettings() {
     addRunDependency("settings");
+  }
+  function mountSettings() {
     storage.mount((usable) => {
       Module.arguments.push(usable ? "1" : "0");
       removeRunDependency("settings");
@@ -98,12 +102,13 @@
     canvas: canvas,
     arguments: [location.search, String(window.innerWidth), String(window.innerHeight),
                 String(window.devicePixelRatio || 1), navigator.language || ""],
-    // As soon as the game's script has run, so that reading the settings overlaps the compilation.
-    preInit: [mountSettings],
+    preInit: [awaitSettings],
     makeContext: makeContext,
     instantiateWasm: (imports, done) => {
-      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
-        .catch((e) => Module.onFailure(String(e)));
+      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+        done(instance, module);
+        mountSettings();  // while the data package may still be on its way
+      })).catch((e) => Module.onFailure(String(e)));
       return {};
     },
     print: (text) => console.log(text),

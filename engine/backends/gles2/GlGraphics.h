@@ -23,13 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/backends/raster/LightLayer.h"
+#include "engine/backends/gles2/GlCpuLayer.h"
+#include "engine/backends/gles2/GlFrame.h"
+#include "engine/backends/gles2/GlShaders.h"
 #include "engine/backends/sdl/FrameGraphics.h"
 #include "engine/platform/Texture.h"
 
 namespace eng {
 
 struct GlApi;
+struct GlShared;
 
 class GlGraphics : public FrameGraphics {
 public:
@@ -78,80 +81,10 @@ public:
     size_t drawCalls() const { return lastDrawCalls_; }
     uint64_t presents() const { return presents_; }
 
-    struct Shared;  // what textures keep of the device: the calls and the names to delete later
-
 private:
-    struct Command {
-        unsigned texture;
-        uint64_t serial;  // which texture, even when the driver reuses a deleted name
-        Blend blend;
-        bool opaque;
-        bool plain;                    // textured, every vertex white and opaque: no colour multiply
-        size_t layer;                  // 0: the frame; n: the frame's nth light layer
-        std::optional<SDL_Rect> clip;  // GL scissor box (origin bottom-left)
-        size_t vertexBase;             // first vertex of the command's 16-bit index range
-        size_t firstIndex, indexCount;
-        bool nearest = false;  // texels fall one to a pixel, on pixel centres: nearest sampling shows the same
-        bool clamped = false;  // added light under dimming: the frame is kept at most its vertex colour
-        bool onCpu = false;    // drawn into its light layer by the span rasteriser, not by OpenGL
-        static bool sameClip(const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
-            return a.has_value() == b.has_value() &&
-                   (!a || (a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h));
-        }
-        bool sameState(const Command& o) const {
-            return serial == o.serial && blend == o.blend && opaque == o.opaque && plain == o.plain &&
-                   nearest == o.nearest && clamped == o.clamped && layer == o.layer && onCpu == o.onCpu &&
-                   sameClip(clip, o.clip);
-        }
-        bool operator==(const Command& o) const {
-            return sameState(o) && vertexBase == o.vertexBase && firstIndex == o.firstIndex &&
-                   indexCount == o.indexCount;
-        }
-    };
-    // A light layer: output pixels from (x, y) on, drawn at `scale` into width x height pixels of the
-    // layer target; drawn on the CPU, its light as RGBA rows of uploadWidth x uploadHeight.
-    struct Layer {
-        float x, y, scale;
-        int width, height;
-        std::vector<uint8_t> texels;
-        int uploadWidth = 0, uploadHeight = 0;
-        bool operator==(const Layer&) const = default;
-    };
-    // One draw call as recorded: what it looks like, where it lies, and its vertices and indices, so
-    // that two frames can be compared call by call.
-    struct Item {
-        Command state;                                            // texture, blend, opacity, clip (its ranges unused)
-        size_t firstVertex, vertexCount, firstIndex, indexCount;  // into vertices_ and callIndices_
-        SDL_Rect bounds;                                          // output pixels it may touch, top-left origin
-    };
-    // What one recorded frame holds.
-    struct Frame {
-        std::vector<Vertex> vertices;
-        std::vector<uint16_t> indices;  // per command, from its vertex base
-        std::vector<int> callIndices;   // per item, as the caller gave them
-        std::vector<Command> commands;
-        std::vector<SDL_Rect> commandBounds;
-        std::vector<Item> items;
-        std::vector<Layer> layers;
-        Color4B clear{0, 0, 0, 255};
-        bool covered = false;  // an opaque quad hides the whole output: no clear needed
-        int width = 0, height = 0;
-        void reset();  // drops what is drawn, keeps the size and clear colour
-        // What is drawn so far, its colours times keep / 255: as if black at 255 - keep covered it.
-        void darken(uint8_t keep);
-        bool sameItem(size_t i, const Frame& o, size_t j) const;
-    };
-    struct Program {
-        unsigned id = 0;
-        int frame = -1;                                // uniform: pixels to clip space
-        unsigned vertexShader = 0, fragmentShader = 0;  // until it is known to link
-    };
-    // Compiles and links without waiting; finishProgram() then asks whether it linked.
-    void startProgram(Program& program, const char* fragmentShader);
-    bool finishProgram(Program& program);
+    bool createPipeline();
     // Names (and fills) the textures made before the context.
     void nameEarlyTextures();
-    bool createPipeline();
     // `channels`: 4 for RGBA rows, 3 for RGB ones (opaque); rows `pitch` bytes apart. `halvedFrom`: the
     // file, when the picture is kept halved.
     std::shared_ptr<Texture> makeTexture(const uint8_t* pixels, int pitch, int width, int height, int channels,
@@ -163,20 +96,13 @@ private:
     // Whether the window shows the frame at half size or less, so large pictures are kept halved.
     bool halving() const;
     void restoreWhole(const Texture& halved);
-    // The parts of the output that differ from the frame on screen (empty: none; one rect over the
-    // whole output: all of it).
-    std::vector<SDL_Rect> damage() const;
-    // `texels`: the texture's size on the device (empty for none).
-    void record(Command next, Size texels, const Vertex* vertices, int vertexCount, const int* indices, int indexCount);
     void drawRecorded();
     void drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& regions);
     void drawCommands(const SDL_Rect* region);
     bool ensureLayerTarget(size_t layer, int width, int height);
     // Draws into the layer's target from now on (0: the frame), cleared first if `clear`.
     void enterLayer(size_t layer, bool clear = true);
-    void drawCommand(const Command& c, std::optional<Command>& last);
-    // Every program's mapping of output pixels to clip space (x and y scale, then offset).
-    void project(const std::array<float, 4>& frame);
+    void drawCommand(const GlCommand& c, std::optional<GlCommand>& last);
     // The vertex attributes read from the vertex buffer's `firstVertex` on.
     void pointAttributes(size_t firstVertex);
     bool keepFrame();
@@ -190,23 +116,22 @@ private:
     int frameWidth_, frameHeight_;
     bool vsyncWanted_;
     SDL_GLContext context_ = nullptr;
-    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<GlShared> shared_;
     const GlApi* gl_ = nullptr;
     bool ok_ = false, vsync_ = false;
     bool minBlend_ = false;  // the context keeps the lower of two colours (GL_EXT_blend_minmax)
     std::string error_, rendererName_;
-    Program tinted_, plain_, fill_;
+    GlPrograms programs_;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     bool cleared_ = false;
     Blend blend_ = Blend::Alpha;
     std::optional<SDL_Rect> clip_;
-    Frame frame_;  // the frame being recorded
-    std::vector<Vertex> layerVertices_, placed_;
+    GlFrame frame_;  // the frame being recorded
+    std::vector<Vertex> layerVertices_;
     std::vector<int> layerIndices_;
     size_t openLayer_ = 0;  // the layer draws go to now (0: the frame)
     bool layerDrawn_ = false;
-    bool cpuLayers_ = false;
-    LightLayer cpuLayer_;  // the open layer, when drawn on the CPU
+    GlCpuLayer cpuLayer_;
     // The offscreen targets of the light layers, the nth layer of a frame in the nth; they are drawn
     // before the frame, so that the frame's drawing is not broken off for them.
     struct LayerTarget {
@@ -215,11 +140,12 @@ private:
         int width = 0, height = 0;
     };
     std::vector<LayerTarget> layerTargets_;
+    std::vector<uint64_t> layerSerials_;  // the targets' serials, for the damage
     unsigned outerFramebuffer_ = 0;  // what the layers return to
     size_t lastDrawCalls_ = 0;
     uint64_t presents_ = 0;
     // The frame on screen, as recorded.
-    Frame shown_;
+    GlFrame shown_;
     bool shownValid_ = false, lastShown_ = false;
     // The kept copy of the frame on screen (a texture behind a framebuffer), valid when `kept_`.
     unsigned keptTexture_ = 0, keptFramebuffer_ = 0;

@@ -1,6 +1,6 @@
 // The audio device over SDL_mixer. Every sound is decoded whole (MP3, OGG, WAV...), when loaded or,
-// where the first frame must not wait for a whole catalogue (a page), when first played or when the
-// host has a moment for it. Music
+// where the first frame must not wait for a whole catalogue (the host's windows and pages), when first
+// played or when the host has a moment for it. Music
 // plays a decoded sound through the mixer's music hook, on our own MusicMixer, which fades it in and
 // out so that it never clicks. With no usable output the mixer runs on SDL's dummy driver (real decoding, no sound); with
 // no mixer at all sounds still load (the file must be readable) and play nowhere.

@@ -1,0 +1,30 @@
+// The desktop's window: a real-time loop until the window closes (events, steps through the
+// accumulator, one draw a pass, presents paced by the display or, where it does not pace them, at
+// 60 Hz, then one sound still waiting decoded); a script's frames are each stepped, drawn and shown.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/host/WindowedHost.h"
+
+namespace eng {
+
+class WindowHost : public WindowedHost {
+public:
+    explicit WindowHost(HostOptions options) : WindowedHost(std::move(options), false) {}
+    bool runFrame() override;
+    int loop() override;
+
+protected:
+    std::unique_ptr<SdlAudio> makeAudio() const override;
+
+private:
+    // Presents the frame, never sooner than the display shows frames: vsync, or a 1/60 s deadline.
+    void presentPaced();
+
+    int fastPresents_ = 0;      // presents in a row that came sooner than the display allows
+    uint64_t lastShown_ = 0;    // performance-counter time of the last frame shown
+    uint64_t nextPresent_ = 0;  // when the loop paces itself: the time of the next present
+};
+
+}  // namespace eng
