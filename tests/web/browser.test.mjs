@@ -500,6 +500,8 @@ test("a game tab lets the settings database go when another tab asks for it", as
     request.onerror = () => resolve("error");
   }));
   assert.equal(opened, "opened");
+  // Console lines reach the test a moment after they are written.
+  for (let i = 0; i < 50 && !page.consoleLines.some((l) => l.includes("another tab asked for")); ++i) await h.sleep(100);
   assert.ok(page.consoleLines.some((l) => l.includes("another tab asked for the browser's storage")), page.consoleLines.join("\n"));
   await page.bringToFront();
   assert.equal(h.runningClass(await toTitle(page)), "Splash");
