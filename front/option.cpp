@@ -152,7 +152,8 @@ void option::descLabelSetting() {
 }
 
 // The music paused on entry comes back only with sound on; with sound switched off it is stopped,
-// so that nothing later (a return to the foreground) brings it back.
+// so that nothing later (a return to the foreground) brings it back. Sound switched on again on a
+// later visit brings that stopped piece back from its start.
 void option::backBtnsListener(eng::Widget*, eng::TouchEvent type) {
     if (type != eng::TouchEvent::Ended) return;
     soundController audio;

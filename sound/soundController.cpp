@@ -157,4 +157,4 @@ void soundController::backgroundSoundStop() { eng::SimpleAudio::instance().stopM
 
 void soundController::backgroundSoundPause() { eng::SimpleAudio::instance().pauseMusic(); }
 
-void soundController::backgroundSoundResume() { eng::SimpleAudio::instance().resumeMusic(); }
+void soundController::backgroundSoundResume() { eng::SimpleAudio::instance().restartMusic(); }

@@ -27,6 +27,7 @@ public:
     void soundStop();
     void backgroundSoundStop();
     void backgroundSoundPause();
+    // Resumes paused music, or plays stopped music again from its start.
     void backgroundSoundResume();
 
 private:

@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gametables  # noqa: E402
-from assetkit import runner, treecheck  # noqa: E402
+from assetkit import runner, speech, treecheck  # noqa: E402
 from assetkit.programs import ToolError  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -38,6 +38,9 @@ def main(argv):
     os.makedirs(out, exist_ok=True)
     # The generators read the tables through the environment they inherit.
     os.environ[gametables.ENV] = os.path.abspath(args.tables)
+    # Neural voices' models come into their cache first, once; lines whose model cannot be had
+    # are spoken by their fallback voice.
+    speech.fetch_models(args.src, print)
     try:
         result = runner.build(args.src, out, stamp_path, args.jobs)
     except ToolError as err:

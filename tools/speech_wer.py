@@ -1,34 +1,42 @@
 #!/usr/bin/env python3
-"""Measures how well a machine hears the English narration of a built tree: each English line is
-decoded by an offline recogniser and compared with its text, and the word error rate (substituted,
-missing and extra words over the words of the texts) is printed per line and in all. A measuring
-tool only: the build and the tests do not run it. It needs Debian's pocketsphinx and
-pocketsphinx-en-us.
+"""Measures how well a recogniser hears the narration: every line of a built tree, and the same line
+spoken by its voice's fallback (the voice the narration had before, where there is one), is
+transcribed by Whisper on the CPU and compared with its text (the "# Written:" form where the line
+is spelled as it is spoken). English is scored by word error rate, Korean by character error rate
+(substituted, missing and extra words or characters over those of the texts), per line and in all.
+A measuring tool only: the build and the tests do not run it. It needs the environment that
+`bash scripts/setup.sh --measure` makes (torch, transformers) and downloads the model by name.
 
-Usage: speech_wer.py --tree TREE [--src assets] [--jobs N]
+Usage: build/venv/bin/python tools/speech_wer.py --tree TREE [--model openai/whisper-small]
+                                                 [--src assets] [--only NAME...]
 """
 import argparse
 import glob
 import os
-import re
 import subprocess
 import sys
 import tempfile
-from concurrent.futures import ProcessPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from assetkit import speech  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-MODEL = "/usr/share/pocketsphinx/model/en-us"
+TARGETS = {"en": 5.0, "ko": 10.0}   # per cent, in all
+RATE = 16000                          # the recogniser's sample rate
+TOKENS = 100                          # at most, of one line's transcript (the longest needs ~40)
 
 
-def words(text):
-    return re.sub(r"[^a-z' ]", " ", text.lower().replace("-", " ")).split()
+def written(path, text):
+    """The line's text as written: its "# Written:" comment, or the text itself."""
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("# Written:"):
+                return line[len("# Written:"):].strip()
+    return text
 
 
 def distance(ref, hyp):
-    """Word-level edit distance."""
+    """Edit distance between two sequences."""
     row = list(range(len(hyp) + 1))
     for i, r in enumerate(ref, 1):
         prev, row[0] = row[0], i
@@ -37,40 +45,93 @@ def distance(ref, hyp):
     return row[-1]
 
 
-def heard(path):
-    """The recogniser's words for one sound file."""
-    with tempfile.TemporaryDirectory() as work:
-        wav = os.path.join(work, "line.wav")
-        subprocess.run(["sox", path, "-r", "16000", "-b", "16", "-c", "1", wav], check=True)
-        done = subprocess.run(
-            ["pocketsphinx_continuous", "-infile", wav, "-hmm", os.path.join(MODEL, "en-us"),
-             "-lm", os.path.join(MODEL, "en-us.lm.bin"),
-             "-dict", os.path.join(MODEL, "cmudict-en-us.dict"), "-logfn", os.devnull],
-            capture_output=True, text=True, check=True)
-    return words(done.stdout)
+class Recogniser:
+    """Whisper through transformers in a fixed language per call, decoding as Whisper itself does:
+    greedy first, sampling at rising temperatures (from a fixed seed) when the transcript repeats
+    itself or is unlikely, so a recogniser stuck in a loop does not count a line's errors many
+    times over."""
+
+    def __init__(self, model):
+        import torch
+        import transformers
+        from transformers import WhisperForConditionalGeneration, WhisperProcessor
+        transformers.logging.set_verbosity_error()
+        torch.set_num_threads(min(6, os.cpu_count() or 1))
+        self.torch = torch
+        self.processor = WhisperProcessor.from_pretrained(model)
+        self.model = WhisperForConditionalGeneration.from_pretrained(model).eval()
+
+    def heard(self, path, language):
+        import numpy as np
+        raw = subprocess.run(["sox", path, "-t", "raw", "-r", str(RATE), "-e", "float", "-b", "32",
+                              "-c", "1", "-"], capture_output=True, check=True).stdout
+        features = self.processor(np.frombuffer(raw, dtype=np.float32), sampling_rate=RATE,
+                                  return_tensors="pt").input_features
+        self.torch.manual_seed(0)
+        with self.torch.inference_mode():
+            ids = self.model.generate(features, language=language, task="transcribe",
+                                      max_new_tokens=TOKENS, do_sample=False,
+                                      temperature=(0.0, 0.2, 0.4, 0.6, 0.8, 1.0),
+                                      compression_ratio_threshold=1.35, logprob_threshold=-1.0)
+        return self.processor.batch_decode(ids, skip_special_tokens=True)[0].strip()
+
+    def units(self, text, language):
+        """Words (English, after Whisper's English normaliser) or characters without spaces and
+        punctuation (Korean)."""
+        tokenizer = self.processor.tokenizer
+        if language == "en":
+            return tokenizer.normalize(text).split()
+        return list(tokenizer.basic_normalize(text).replace(" ", ""))
+
+
+def old_voice(line, source, work):
+    """The line spoken by its voice's fallback into work, or None when the voice has none."""
+    if line.fallback is None:
+        return None
+    out = os.path.join(work, os.path.basename(source)[:-len(".txt")])
+    speech.build_line(line.fallback, source, out, lambda message: None)
+    return out
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tree", required=True)
     parser.add_argument("--src", default=os.path.join(REPO, "assets"))
-    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--model", default="openai/whisper-small")
+    parser.add_argument("--only", nargs="*", help="line names (op1_e, p3_n_k, ...)")
     args = parser.parse_args(argv)
-    lines = []
-    for source in sorted(glob.glob(os.path.join(args.src, "sound", "*.txt"))):
-        chosen = speech.settings(source)
-        if chosen.language == "en":
-            built = os.path.join(args.tree, "sound", os.path.basename(source)[:-len(".txt")])
-            lines.append((built, words(chosen.text)))
-    with ProcessPoolExecutor(args.jobs) as pool:
-        results = list(pool.map(heard, [b for b, _ in lines]))
-    errors = total = 0
-    for (built, ref), hyp in zip(lines, results):
-        wrong = distance(ref, hyp)
-        errors, total = errors + wrong, total + len(ref)
-        print("%-20s %3d/%-3d %s" % (os.path.basename(built), wrong, len(ref), " ".join(hyp)))
-    print("word error rate: %.1f %% (%d errors over %d words, %d lines)"
-          % (100.0 * errors / total, errors, total, len(lines)))
+    recogniser = Recogniser(args.model)
+    totals = {}   # (language, "new"/"old") -> [errors, units]
+    print("%-17s %-5s %9s %9s  %s" % ("line", "units", "new", "old", "heard (new voice)"))
+    with tempfile.TemporaryDirectory() as work:
+        for source in sorted(glob.glob(os.path.join(args.src, "sound", "*.txt"))):
+            name = os.path.basename(source)[:-len(".txt")]
+            if args.only and name.split(".")[0] not in args.only:
+                continue
+            line = speech.settings(source)
+            ref = recogniser.units(written(source, line.text), line.language)
+            cells = []
+            for which, path in (("new", os.path.join(args.tree, "sound", name)),
+                                ("old", old_voice(line, source, work))):
+                if path is None:
+                    cells.append(("-", ""))
+                    continue
+                said = recogniser.heard(path, line.language)
+                wrong = distance(ref, recogniser.units(said, line.language))
+                count = totals.setdefault((line.language, which), [0, 0])
+                count[0], count[1] = count[0] + wrong, count[1] + len(ref)
+                cells.append(("%d/%d" % (wrong, len(ref)), said))
+            print("%-17s %-5d %9s %9s  %s" % (name, len(ref), cells[0][0], cells[1][0], cells[0][1]),
+                  flush=True)
+    for language in sorted({k[0] for k in totals}):
+        measure = "word" if language == "en" else "character"
+        for which in ("new", "old"):
+            if (language, which) in totals:
+                errors, units = totals[(language, which)]
+                rate = 100.0 * errors / units
+                print("%s %s error rate, %s voice: %.1f %% (%d over %d); target at most %.0f %%: %s"
+                      % (language, measure, which, rate, errors, units, TARGETS[language],
+                         "met" if rate <= TARGETS[language] else "missed"))
     return 0
 
 

@@ -78,7 +78,7 @@ def imported_functions(body):
 
 
 def function_sizes(data):
-    """Index -> body size, index -> name, and the size of every section by kind."""
+    """Index -> body bytes, index -> name, and the size of every section by kind."""
     bodies, names, by_section, imports = {}, {}, {}, 0
     for kind, body in sections(data):
         label = {0: "custom", 1: "type", 2: "import", 3: "function", 4: "table", 5: "memory",
@@ -92,7 +92,7 @@ def function_sizes(data):
             count, pos = leb(body, 0)
             for i in range(count):
                 size, pos = leb(body, pos)
-                bodies[imports + i] = size
+                bodies[imports + i] = body[pos:pos + size]
                 pos += size
         elif kind == 0 and label == "name":
             _, pos = name(body, 0)
@@ -144,19 +144,21 @@ def main():
         label, archive = spec.split("=", 1)
         owners.append((label, defined_functions(archive)))
     by_library = {}
-    for index, size in bodies.items():
+    for index, code in bodies.items():
         function = names.get(index, f"#{index}")
         library = next((label for label, defined in owners if function in defined), "runtime (libc, libc++)")
-        by_library[library] = by_library.get(library, 0) + size
+        by_library.setdefault(library, []).append(code)
     print(f"\nsections of {args.wasm.rsplit('/', 1)[-1]} (bytes)")
     for label, size in sorted(by_section.items(), key=lambda item: -item[1]):
         print(f"  {label:<26} {size:>10}")
-    print("\ncode by library (bytes of function bodies)")
-    for label, size in sorted(by_library.items(), key=lambda item: -item[1]):
-        print(f"  {label:<26} {size:>10}")
+    print("\ncode by library: its function bodies, raw and compressed on their own")
+    print(f"  {'':<26} {'raw':>10} {'gzip':>10} {'brotli':>10}")
+    for label, codes in sorted(by_library.items(), key=lambda item: -sum(map(len, item[1]))):
+        raw, gz, br = wire_sizes(b"".join(codes))
+        print(f"  {label:<26} {raw:>10} {gz:>10} {br if br is not None else '-':>10}")
     print(f"\nlargest {args.top} functions")
-    for index, size in sorted(bodies.items(), key=lambda item: -item[1])[:args.top]:
-        print(f"  {size:>8} {names.get(index, f'#{index}')[:100]}")
+    for index, code in sorted(bodies.items(), key=lambda item: -len(item[1]))[:args.top]:
+        print(f"  {len(code):>8} {names.get(index, f'#{index}')[:100]}")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import re
 import shutil
 import subprocess
 import sys
+import urllib.parse
 
 ICON_SIZES = (192, 512)
 
@@ -42,10 +43,13 @@ def icon_svg(hero_path):
 
 
 def with_loading_picture(page, hero_path):
-    """The page with the head on its tile drawn inline where it marks the loading picture's place."""
+    """The page with the head on its tile inline where it marks the loading picture's place: an image
+    (not inline SVG), so that it counts as the page's largest paint."""
     defs, tile = head_on_tile(hero_path)
-    svg = '<svg viewBox="0 0 512 512" aria-hidden="true">' + re.sub(r"\s+", " ", defs + tile) + "</svg>"
-    return page.replace("<!-- the hero's head -->", svg)
+    svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">'
+           + re.sub(r"\s+", " ", defs + tile) + "</svg>")
+    return page.replace("<!-- the hero's head -->",
+                        '<img alt="" src="data:image/svg+xml,' + urllib.parse.quote(svg, safe=" =:/,;") + '">')
 
 
 def copy_if_changed(src, dst):

@@ -26,6 +26,9 @@ void SimpleAudio::preloadMusic(const std::string& file) {
 
 void SimpleAudio::playMusic(const std::string& file, bool loop) {
     record("music", {{"file", file}, {"loop", loop}});
+    musicFile_ = file;
+    musicLoop_ = loop;
+    musicState_ = MusicState::Playing;
     std::shared_ptr<Sound> sound = bank_.get(file);
     if (!device()) return;
     if (sound) device()->playMusic(sound, loop);
@@ -34,17 +37,25 @@ void SimpleAudio::playMusic(const std::string& file, bool loop) {
 
 void SimpleAudio::stopMusic() {
     record("stopMusic");
+    musicState_ = MusicState::Stopped;
     if (device()) device()->stopMusic();
 }
 
 void SimpleAudio::pauseMusic() {
     record("pauseMusic");
+    if (musicState_ == MusicState::Playing) musicState_ = MusicState::Paused;
     if (device()) device()->pauseMusic();
 }
 
 void SimpleAudio::resumeMusic() {
     record("resumeMusic");
+    if (musicState_ == MusicState::Paused) musicState_ = MusicState::Playing;
     if (device()) device()->resumeMusic();
+}
+
+void SimpleAudio::restartMusic() {
+    if (musicState_ == MusicState::Stopped && !musicFile_.empty()) playMusic(musicFile_, musicLoop_);
+    else resumeMusic();
 }
 
 void SimpleAudio::setMusicVolume(float volume) {
@@ -77,6 +88,9 @@ void SimpleAudio::reset() {
     }
     bank_.clear();
     musicVolume_ = 1.0f;
+    musicFile_.clear();
+    musicLoop_ = false;
+    musicState_ = MusicState::Stopped;
 }
 
 void ClipPlayer::preload(const std::string& file) {

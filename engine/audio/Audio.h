@@ -1,9 +1,10 @@
 // The game's two audio facilities.
 //
 // SimpleAudio: one background-music channel (starting a piece replaces the one playing) and any
-// number of effects. ClipPlayer: an independent player for clips. Preloading loads a file up front (a
-// device may only find it then and decode it later, at the latest when it first plays); playing an
-// unknown file loads it on demand; a missing file is logged once and plays nothing. With
+// number of effects. The channel keeps its piece after a stop, so that it can be brought back.
+// ClipPlayer: an independent player for clips. Preloading loads a file up front (a device may only
+// find it then and decode it later, at the latest when it first plays); playing an unknown file
+// loads it on demand; a missing file is logged once and plays nothing. With
 // no audio device everything works and plays nowhere. Every call is recorded in the event log
 // (kind "audio").
 #pragma once
@@ -27,6 +28,9 @@ public:
     void stopMusic();
     void pauseMusic();
     void resumeMusic();
+    // Brings the channel's piece back: plays it again from its start when it was stopped, otherwise
+    // resumes it (which leaves music that plays as it is).
+    void restartMusic();
     void setMusicVolume(float volume);
     float musicVolume() const { return musicVolume_; }
     bool isMusicPlaying() const;
@@ -42,8 +46,12 @@ public:
 private:
     friend class Engine;
     SimpleAudio() = default;
+    enum class MusicState { Stopped, Playing, Paused };
     SoundBank bank_;
     float musicVolume_ = 1.0f;
+    std::string musicFile_;  // the piece last played; kept after a stop
+    bool musicLoop_ = false;
+    MusicState musicState_ = MusicState::Stopped;
 };
 
 class ClipPlayer : public Service<ClipPlayer> {

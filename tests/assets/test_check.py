@@ -107,6 +107,7 @@ class CheckTest(TempDirTest):
              "sound/clip.ogg does not decode: is not an OGG stream"),
             ("a stereo sound", lambda: tone(self.path("sound/hello.mp3"), channels=2), "want mono"),
             ("a clipping sound", lambda: tone(self.path("sound/hello.mp3"), gain="6"), "clips"),
+            ("a silent sound", lambda: tone(self.path("sound/hello.mp3"), gain="-50"), "is silent"),
             ("a font file that is no TrueType font", lambda: write(self.path("fonts/font.ttf"), b"OTTO", "wb"),
              "fonts/font.ttf does not decode: not a TrueType font"),
             ("an empty licence", lambda: write(self.path("fonts/LICENSE.txt"), ""), "is empty"),

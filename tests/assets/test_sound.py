@@ -1,12 +1,15 @@
 """Sound sources: reading recipes, loops that come round without a seam through the MP3 encoder,
-and narration lines held to their language, voice and length."""
+narration lines held to their language, voice and length, and a neural voice that cannot speak
+handing its lines to its fallback."""
+import configparser
 import dataclasses
 import math
 import os
 import unittest
+from unittest import mock
 
-from fixtures import TempDirTest, write
-from assetkit import audiofile, encode, loudness, speech, synth, wavfile
+from fixtures import REPO, TempDirTest, write
+from assetkit import audiofile, encode, loudness, neural, speech, synth, wavfile
 from assetkit.instruments import INSTRUMENTS
 from assetkit.recipe import RecipeError, frequency, parse
 
@@ -93,7 +96,11 @@ class LoopTest(TempDirTest):
 class SpeechTest(TempDirTest):
     VOICES = ("[ko]\nengine = espeak\nespeak = ko\nlanguage = ko\nspeed = 150\npitch = 55\ngap = 1\n"
               "[en]\nengine = festival\nfestival = cmu_us_slt_arctic_hts\nlanguage = en\nrate = 0.8\n"
-              "[robot]\nengine = speak-and-spell\nlanguage = en\n")
+              "[robot]\nengine = speak-and-spell\nlanguage = en\n"
+              "[neural]\nengine = piper\npiper = en_XX-test-low\nrepo = voices/test\nfolder = en/test\n"
+              "language = en\nlength_scale = 1\nnoise_scale = 0\nnoise_w = 0\npause = 0.3\nfallback = en\n"
+              "[loop]\nengine = piper\npiper = x\nrepo = x/x\nfolder = x\nlanguage = en\n"
+              "length_scale = 1\nnoise_scale = 0\nnoise_w = 0\npause = 0\nfallback = loop\n")
     WINDOWS = "| line | followed by | window (s) |\n|---|---|---|\n| `line.mp3` | a scene change | 0.8 |\n"
 
     def line(self, text, windows=""):
@@ -132,12 +139,88 @@ class SpeechTest(TempDirTest):
             ("voice: en\nspeed: 140\n\nHi!\n", "", "unknown settings speed"),
             ("voice: en\nfits: 0.5\n\n" + long_line, "", "longer than its 0.5 s"),
             ("voice: en\n\n" + long_line, self.WINDOWS, "longer than its 0.8 s"),
+            ("voice: en\n\n\n", "", "needs a 'voice:' line, a blank line and the text"),
+            ("voice: en\n\n...!\n", "", "and it has no fallback voice"),
+            ("voice: loop\n\nHi!\n", "", "voice 'loop' falls back to itself"),
         ]
         for text, windows, message in cases:
             with self.subTest(text):
                 with self.assertRaises(speech.SpeechError) as raised:
                     speech.build(self.line(text, windows), os.path.join(self.tmp, "line.mp3"))
                 self.assertIn(message, str(raised.exception))
+
+
+class NeuralVoiceTest(SpeechTest):
+    """Lines of the test's "neural" voice, whose model lives in a cache of the test's own."""
+
+    def setUp(self):
+        super().setUp()
+        self.cache = os.path.join(self.tmp, "voices")
+        patch = mock.patch.dict(os.environ, {"BRASSLO_VOICES": self.cache})
+        patch.start()
+        self.addCleanup(patch.stop)
+
+    def out(self):
+        return os.path.join(self.tmp, "line.mp3")
+
+    def model(self, content):
+        voice = configparser.ConfigParser()
+        voice.read_string(self.VOICES)
+        model = neural.model_path(voice["neural"])
+        write(model, content, "wb")
+        write(model + ".json", '{"audio": {"sample_rate": 22050}}')
+
+    def test_a_voice_that_cannot_speak_hands_the_line_to_its_fallback(self):
+        no_venv = {"BRASSLO_VENV": os.path.join(self.tmp, "no-venv")}
+        cases = [
+            ("no model in the cache", None, {}, "model en_XX-test-low is not in"),
+            ("no environment", b"onnx", no_venv, "no Python environment at"),
+        ]
+        if os.path.isfile(neural.python()):
+            cases.append(("a damaged model", b"not a model", {}, "model en_XX-test-low: "))
+        for what, content, env, reason in cases:
+            with self.subTest(what), mock.patch.dict(os.environ, env):
+                if content is not None:
+                    self.model(content)
+                path, out, warnings = self.line("voice: neural\n\nWell done!\n"), self.out(), []
+                speech.build_line(speech.settings(path), path, out, warnings.append)
+                self.assertAlmostEqual(loudness.measure(out), loudness.SPEECH, delta=0.5)
+                self.assertEqual(len(warnings), 1, warnings)
+                for named in (path, reason, "spoken by the fallback voice 'en'"):
+                    self.assertIn(named, warnings[0])
+
+    def test_a_model_that_cannot_be_fetched_is_logged_with_the_fallback(self):
+        self.line("voice: neural\n\nHi!\n")
+        logged = []
+        with mock.patch.dict(os.environ, {"BRASSLO_VENV": os.path.join(self.tmp, "no-venv")}):
+            speech.fetch_models(self.tmp, logged.append)
+        neural_voice = [line for line in logged if "voice 'neural'" in line]
+        self.assertEqual(len(neural_voice), 1, logged)
+        for named in ("no Python environment at", "its lines fall back to voice 'en'"):
+            self.assertIn(named, neural_voice[0])
+
+
+class RealNeuralVoiceTest(TempDirTest):
+    """The narration's own neural voice, where the set-up's environment and the build's model cache
+    have it (the asset build fetches it)."""
+
+    def test_the_same_line_gives_the_same_bytes(self):
+        table = configparser.ConfigParser()
+        table.read(os.path.join(REPO, "assets", "sound", speech.VOICES), encoding="utf-8")
+        voice = table["en"]
+        if not (os.path.isfile(neural.python()) and os.path.isfile(neural.model_path(voice))):
+            self.skipTest("no neural voice model in %s" % neural.cache())
+        with open(os.path.join(REPO, "assets", "sound", speech.VOICES), encoding="utf-8") as f:
+            write(os.path.join(self.tmp, speech.VOICES), f.read())
+        path = write(os.path.join(self.tmp, "line.mp3.txt"), "voice: en\n\nWell done! Let's go.\n")
+        made, warnings = [], []
+        for n in range(2):
+            out = os.path.join(self.tmp, "line%d.mp3" % n)
+            speech.build_line(speech.settings(path), path, out, warnings.append)
+            with open(out, "rb") as f:
+                made.append(f.read())
+        self.assertEqual(warnings, [])
+        self.assertEqual(made[0], made[1])
 
 
 if __name__ == "__main__":

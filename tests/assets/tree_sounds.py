@@ -17,7 +17,8 @@ SPEECH_SPREAD = 1.5       # LU either side of the narration's median loudness
 EFFECT_SPREAD = 3.0       # LU either side of it, for effects
 MUSIC_UNDER = (8.0, 10.0)  # LU under it, for music
 NEAR_ZERO = 0.01          # of full scale: a loop's first and last sample, so it starts and ends softly
-GAP = 0.25                # seconds a loop may stay 30 dB under its own level
+GAP = 0.05                # seconds (one 50 ms window) a loop may stay QUIET dB under its own level
+QUIET = 20.0
 HISS = -30.0              # dB of a loop's energy above 4 kHz, relative to its whole
 
 
@@ -64,7 +65,7 @@ class TreeSoundsTest(unittest.TestCase):
                 self.assertEqual((len(samples), rate), (synth.loop_samples(recipe), synth.RATE))
                 self.assertLessEqual(audiofile.seam(samples), 1.0)
                 self.assertLessEqual(max(abs(samples[0]), abs(samples[-1])), NEAR_ZERO * 32768)
-                self.assertLessEqual(longest_quiet(samples, rate), GAP)
+                self.assertLessEqual(longest_quiet(samples, rate, QUIET), GAP)
                 self.assertLessEqual(energy_above(built(path, ".synth"), 4000), HISS)
 
     def test_speech_and_effects_share_a_loudness_and_music_is_softer(self):

@@ -1,5 +1,6 @@
 // The two audio facilities over a recording device: the event log entries, decoding once, loading on
-// demand, separate stop-all of effects and clips, missing files, and no device at all.
+// demand, separate stop-all of effects and clips, bringing music back, missing files, and no device
+// at all.
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
@@ -103,6 +104,41 @@ TEST_F(AudioFacade, StopAllEffectsAndStopAllClipsStopOnlyTheirOwnVoices) {
     ClipPlayer::instance().stopAll();
     EXPECT_EQ(count("stopVoice " + std::to_string(clip)), 1);
     EXPECT_EQ(count("stopVoice " + std::to_string(effect)), 1) << "a stopped voice is not stopped again";
+}
+
+// restartMusic after each way the channel can be left: what the device is asked, and whether the
+// piece plays afterwards.
+TEST_F(AudioFacade, RestartResumesPausedMusicAndReplaysStoppedMusicFromItsStart) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> before;  // "play", "pause", "stop", "reset"
+        std::vector<std::string> asked;   // device ops of the restart
+        bool playing;
+    };
+    const std::string loop = "loopMusic " + path("sound/music.mp3");
+    const Case cases[] = {
+        {"paused", {"play", "pause"}, {"resumeMusic"}, true},
+        {"stopped", {"play", "stop"}, {loop}, true},
+        {"pausedThenStopped", {"play", "pause", "stop", "pause"}, {loop}, true},
+        {"playing", {"play"}, {"resumeMusic"}, true},
+        {"neverPlayed", {"stop"}, {"resumeMusic"}, false},
+        {"reset", {"play", "stop", "reset"}, {"resumeMusic"}, false},
+    };
+    SimpleAudio& audio = SimpleAudio::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio.reset();
+        for (const std::string step : c.before) {
+            if (step == "play") audio.playMusic("sound/music.mp3", true);
+            if (step == "pause") audio.pauseMusic();
+            if (step == "stop") audio.stopMusic();
+            if (step == "reset") audio.reset();
+        }
+        const size_t from = engine.audio.ops.size();
+        audio.restartMusic();
+        EXPECT_EQ(std::vector<std::string>(engine.audio.ops.begin() + from, engine.audio.ops.end()), c.asked);
+        EXPECT_EQ(audio.isMusicPlaying(), c.playing);
+    }
 }
 
 TEST_F(AudioFacade, MissingFileIsLoggedOnceAndPlaysNothing) {

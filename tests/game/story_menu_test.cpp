@@ -1,6 +1,8 @@
 // The stage menu bar (stage buttons, arrows, home) and the result pop-up's timing, replay and next.
 #include <algorithm>
 
+#include "engine/audio/Audio.h"
+#include "engine/storage/Settings.h"
 #include "story/firstPuzzle.h"
 #include "story/puzzle.h"
 #include "story/thirdPuzzle.h"
@@ -145,6 +147,33 @@ TEST_F(Menu, ThePictureAndThePopUpFollowTheCompletingCheckThenReplayBuildsTheSta
     run("wait 0.6");
     EXPECT_EQ(placed(), 0);
     for (const auto& piece : pieces()) EXPECT_FALSE(piece->placed());
+}
+
+// Sound switched off and on again in two visits to the options: the stage's music, stopped on the
+// first way back, plays again from its start on the second.
+TEST_F(Menu, SoundOffThenOnAgainInsideAStageBringsTheStageMusicBack) {
+    ASSERT_NO_FATAL_FAILURE(open(&firstPuzzle::createScene));
+    openDoor();
+    dismissTutorial();
+    ASSERT_TRUE(eng::SimpleAudio::instance().isMusicPlaying());
+    const auto visitOptionsAndToggle = [this] {
+        tapOn(barButton(21));
+        run("wait 0.6");
+        ASSERT_EQ(screenClass(), "option");
+        tapOn(node(image(eng::Settings::instance().getBool("sound") ? "option/onoff_on.jpg" : "option/onoff_off.jpg")));
+        tapOn(node(image("option/back.png")));
+        run("frames 2");
+        ASSERT_EQ(screenClass(), "firstPuzzle");
+    };
+    double before = mark();
+    ASSERT_NO_FATAL_FAILURE(visitOptionsAndToggle());
+    EXPECT_EQ(audio(before).back(), "stopMusic");
+    EXPECT_FALSE(eng::SimpleAudio::instance().isMusicPlaying());
+
+    before = mark();
+    ASSERT_NO_FATAL_FAILURE(visitOptionsAndToggle());
+    EXPECT_EQ(audio(before).back(), "music sound/game_back.mp3");
+    EXPECT_TRUE(eng::SimpleAudio::instance().isMusicPlaying());
 }
 
 }  // namespace

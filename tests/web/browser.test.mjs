@@ -130,90 +130,90 @@ test("options switch sound and language, and a reload keeps both", async () => {
 const served = (name) => (name === "./" ? "/index.html" : "/" + name);
 const fetched = (log, path) => log.filter((e) => e.path === path && e.status === 200).length;
 
-test("a first visit fetches each file once, compressed, the offline copy included; then it plays offline", async () => {
-  const own = await h.startServer();
+// A case with its own server (and so its own log) and profile, both ended however the case ends.
+async function withOwnServer(site, body) {
+  const own = await h.startServer(0, site);
   const context = await browser.createBrowserContext();
-  const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
-  await h.waitOffline(page);
-  const files = h.workerFiles();
-  for (const name of Object.keys(files)) {
-    assert.equal(fetched(own.log, served(name)), 1, name + " fetched once: " + JSON.stringify(own.log));
-  }
-  for (const name of ["brasslo.wasm", "brasslo.js", "./"]) {
-    assert.equal(own.log.find((e) => e.path === served(name) && e.status === 200).encoding, "br", name);
-  }
-  assert.equal(fetched(own.log, "/sw.js"), 1);
-  await own.stop();
-  await page.reload();
-  await h.waitFirstFrame(page);
-  const t = await h.tree(page);
-  assert.equal(h.runningClass(t), "firstSplash");
-  assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
-  await context.close();
-});
-
-// A copy of the built site rebuilt with one changed file, as a new release would be.
-test("an update fetches only the changed file and takes over at the next start", async () => {
-  const dir = mkdtempSync(join(tmpdir(), "brasslo-update-"));
-  const site = join(dir, "site"), shell = join(dir, "shell");
   try {
-    cpSync(h.SITE, site, {recursive: true});
-    const own = await h.startServer(0, site);
-    const context = await browser.createBrowserContext();
-    const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
-    await h.waitOffline(page);
-
-    cpSync(new URL("../../web/shell", import.meta.url).pathname, shell, {recursive: true});
-    writeFileSync(join(shell, "page.js"), readFileSync(join(shell, "page.js"), "utf8") + "\nwindow.brassloUpdated = true;\n");
-    const game = ["brasslo.js", "brasslo.wasm", "brasslo.data", "brasslo.data.js"].map((n) => join(h.SITE, n));
-    execFileSync("python3", [new URL("../../web/make_site.py", import.meta.url).pathname, "--shell", shell,
-                             "--hero", new URL("../../assets/_common/hero.svg", import.meta.url).pathname, "--out", site, ...game]);
-    execFileSync(process.execPath, [new URL("../../web/precompress.mjs", import.meta.url).pathname, site]);
-    own.log.length = 0;
-
-    // This visit plays the old build while the new worker fetches what changed and waits.
-    await page.reload();
-    await h.waitFirstFrame(page);
-    await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null, {timeout: 30000});
-    assert.equal(await page.evaluate(() => window.brassloUpdated), undefined, "the old build plays on");
-    const during = own.log.filter((e) => e.status === 200).map((e) => e.path).sort();
-    assert.deepEqual(during, ["/page.js", "/sw.js"]);
-
-    // The next start runs the new build, from the offline copy.
-    await page.reload();
-    await page.waitForFunction(() => window.brassloUpdated === true, {timeout: 30000});
-    await h.waitFirstFrame(page);
-    assert.deepEqual(own.log.filter((e) => e.status === 200).map((e) => e.path).sort(), ["/page.js", "/sw.js"]);
+    await body(own, context);
+  } finally {
     await context.close();
     await own.stop();
+  }
+}
+
+test("a first visit fetches each file once, compressed, the offline copy included; then it plays offline", async () => {
+  await withOwnServer(h.SITE, async (own, context) => {
+    const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
+    await h.waitOffline(page);
+    const files = h.workerFiles();
+    for (const name of Object.keys(files)) {
+      assert.equal(fetched(own.log, served(name)), 1, name + " fetched once: " + JSON.stringify(own.log));
+    }
+    for (const name of ["brasslo.wasm", "brasslo.js", "./"]) {
+      assert.equal(own.log.find((e) => e.path === served(name) && e.status === 200).encoding, "br", name);
+    }
+    assert.equal(fetched(own.log, "/sw.js"), 1);
+    await own.stop();
+    await page.reload();
+    await h.waitFirstFrame(page);
+    const t = await h.tree(page);
+    assert.equal(h.runningClass(t), "firstSplash");
+    assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
+  });
+});
+
+// A copy of the built site, then rebuilt with one changed file.
+test("an update fetches only the changed file and takes over at the next start", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "brasslo-update-"));
+  const site = join(dir, "site");
+  try {
+    cpSync(h.SITE, site, {recursive: true});
+    await withOwnServer(site, async (own, context) => {
+      const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
+      await h.waitOffline(page);
+      h.remakeSite(site, (shell) => writeFileSync(join(shell, "page.js"),
+                                                  readFileSync(join(shell, "page.js"), "utf8") + "\nwindow.brassloUpdated = true;\n"));
+      own.log.length = 0;
+
+      // While the old build plays, the new worker fetches what changed, and waits.
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null, {timeout: 30000});
+      assert.equal(await page.evaluate(() => window.brassloUpdated), undefined, "the old build plays on");
+      assert.deepEqual(own.log.filter((e) => e.status === 200).map((e) => e.path).sort(), ["/page.js", "/sw.js"]);
+
+      // The next start runs the new build, from the offline copy.
+      await page.reload();
+      await page.waitForFunction(() => window.brassloUpdated === true, {timeout: 30000});
+      await h.waitFirstFrame(page);
+      assert.deepEqual(own.log.filter((e) => e.status === 200).map((e) => e.path).sort(), ["/page.js", "/sw.js"]);
+    });
   } finally {
     rmSync(dir, {recursive: true, force: true});
   }
 });
 
 test("full storage: no offline copy, the game plays online, the page says so once, no file fetched again", async () => {
-  const own = await h.startServer();
-  const origin = `http://127.0.0.1:${own.port}`;
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const cdp = await page.target().createCDPSession();
-  await cdp.send("Storage.overrideQuotaForOrigin", {origin, quotaSize: 1000000});
-  await page.setViewport({width: 540, height: 960, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
-  await page.goto(origin + "/?lang=en&device=phone");
-  await h.waitFirstFrame(page);
-  await page.waitForSelector("#note:not([hidden])", {timeout: 30000});
-  assert.match(await page.$eval("#note", (n) => n.textContent), /offline/);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  own.log.length = 0;
-  await page.reload();
-  await h.waitFirstFrame(page);
-  await h.sleep(2000);
-  assert.equal(await page.$eval("#note", (n) => n.hidden), true, "said once");
-  for (const name of Object.keys(h.workerFiles())) {
-    assert.ok(own.log.filter((e) => e.path === served(name)).length <= 1, name + " asked for once: " + JSON.stringify(own.log));
-  }
-  await context.close();
-  await own.stop();
+  await withOwnServer(h.SITE, async (own, context) => {
+    const origin = `http://127.0.0.1:${own.port}`;
+    const page = await context.newPage();
+    const cdp = await page.target().createCDPSession();
+    await cdp.send("Storage.overrideQuotaForOrigin", {origin, quotaSize: 1000000});
+    await page.setViewport({width: 540, height: 960, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+    await page.goto(origin + "/?lang=en&device=phone");
+    await h.waitFirstFrame(page);
+    await page.waitForSelector("#note:not([hidden])", {timeout: 30000});
+    assert.match(await page.$eval("#note", (n) => n.textContent), /offline/);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    own.log.length = 0;
+    await page.reload();
+    await h.waitFirstFrame(page);
+    await h.sleep(2000);
+    assert.equal(await page.$eval("#note", (n) => n.hidden), true, "said once");
+    for (const name of Object.keys(h.workerFiles())) {
+      assert.ok(own.log.filter((e) => e.path === served(name)).length <= 1, name + " asked for once: " + JSON.stringify(own.log));
+    }
+  });
 });
 
 test("the loading picture paints before any code arrives, and the first frame replaces it", async () => {
@@ -226,7 +226,7 @@ test("the loading picture paints before any code arrives, and the first frame re
   await page.setViewport({width: 390, height: 844, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
   await page.goto(base + "?lang=en", {waitUntil: "domcontentloaded"});
   await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint").length > 0, {timeout: 10000});
-  const box = await page.$eval("#loading svg", (e) => e.getBoundingClientRect().toJSON());
+  const box = await page.$eval("#loading img", (e) => e.getBoundingClientRect().toJSON());
   assert.ok(box.width > 100 && box.height > 100, "the hero's head is drawn: " + JSON.stringify(box));
   release();
   await h.waitFirstFrame(page);

@@ -2,7 +2,8 @@
 // headless (never a downloaded browser), touches in the game's design units, lookups in the scene
 // tree the page exposes as window.brasslo.tree(), and the files the built service worker keeps.
 import {execFileSync} from "node:child_process";
-import {readFileSync} from "node:fs";
+import {cpSync, mkdtempSync, readFileSync, rmSync} from "node:fs";
+import {tmpdir} from "node:os";
 import {join} from "node:path";
 import puppeteer from "puppeteer-core";
 import {serve} from "./server.mjs";
@@ -31,8 +32,8 @@ export async function startServer(port = 0, site = SITE) {
   })};
 }
 
-export async function launch(options = {}) {
-  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
+export async function launch(options = {}, extraArgs = []) {
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", ...extraArgs];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
   return puppeteer.launch({executablePath: chromiumPath(), headless: true, args, ...options});
 }
@@ -149,7 +150,8 @@ export async function drag(page, from, to, steps = 20) {
 
 // A PNG's pixels ({w, h, px: RGBA}), decoded by the browser.
 export async function pngPixels(browser, png) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   try {
     const result = await page.evaluate(async (data) => {
       const image = await createImageBitmap(await (await fetch("data:image/png;base64," + data)).blob());
@@ -163,7 +165,7 @@ export async function pngPixels(browser, png) {
     }, png.toString("base64"));
     return {...result, px: new Uint8Array(Buffer.from(result.px, "base64"))};
   } finally {
-    await page.close();
+    await context.close();
   }
 }
 
@@ -212,4 +214,21 @@ export function workerFiles(site = SITE) {
 export async function waitOffline(page) {
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 30000});
+}
+
+// Assembles `site` again, as a new release would be, from its own game files and the page's shell
+// with `change(shellDir)` applied: the build's own steps (web/make_site.py, web/precompress.mjs).
+export function remakeSite(site, change = () => {}) {
+  const source = (path) => new URL("../../" + path, import.meta.url).pathname;
+  const shell = mkdtempSync(join(tmpdir(), "brasslo-shell-"));
+  try {
+    cpSync(source("web/shell"), shell, {recursive: true});
+    change(shell);
+    const game = ["brasslo.js", "brasslo.wasm", "brasslo.data", "brasslo.data.js"].map((n) => join(site, n));
+    execFileSync("python3", [source("web/make_site.py"), "--shell", shell, "--hero", source("assets/_common/hero.svg"),
+                             "--out", site, ...game]);
+    execFileSync(process.execPath, [source("web/precompress.mjs"), site]);
+  } finally {
+    rmSync(shell, {recursive: true, force: true});
+  }
 }

@@ -1,6 +1,6 @@
 // Figures of the web build in headless chromium (software WebGL) on loopback; reports, never fails
 // on a number. BRASSLO_WEB_SITE=build/web/site node tests/web/measure.mjs
-//  - transfer: each file gzip-compressed (level 6) as a server would send it;
+//  - transfer: each file raw and as the build's compressed copies that the server sends;
 //  - first frame: navigation start to the intro's first frame, first visit and with the offline copy,
 //    in a browser just started; and a first visit in a browser that has been running a while (a
 //    phone's browser is: a just-started one is still setting up its graphics process meanwhile);
@@ -9,32 +9,36 @@
 //  - memory: the wasm heap and the page's JavaScript heap after the whole story (BRASSLO_GAME_TABLES,
 //    the build's game tables, write out the story's drags).
 // BRASSLO_MEASURE=fps measures the frames per second alone.
+// BRASSLO_MEASURE=visit measures a phone's first visit over slow 4G and 4G instead (phoneVisits,
+// BRASSLO_VISIT_RUNS runs each, 3 by default): the loading picture, the first frame, the title, the
+// bytes on the link, the largest file, a second visit and an update of one picture.
 // BRASSLO_FIRST_FRAME_RUNS=N measures only the two first-visit rows, N times each, with medians and
 // ranges; BRASSLO_COMPARE_SITE=DIR[,DIR...] takes other builds' sites in turn with this one, run for
 // run, so that all see the same machine.
 import {execFileSync} from "node:child_process";
-import {mkdtempSync, readdirSync, readFileSync, rmSync, statSync} from "node:fs";
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {gzipSync} from "node:zlib";
 import * as h from "./harness.mjs";
+import {startLink} from "./link.mjs";
 import {serve} from "./server.mjs";
 
 const report = (line) => console.log(line);
 
 function transfer() {
-  let raw = 0, gz = 0;
-  report("transfer (bytes, gzip -6):");
+  let raw = 0, gz = 0, br = 0;
+  const wire = (path) => (existsSync(path) ? statSync(path).size : null);
+  report("transfer (bytes: raw, the build's gzip and brotli copies):");
   for (const name of readdirSync(h.SITE).sort()) {
     const path = join(h.SITE, name);
-    if (!statSync(path).isFile() || name === "icon.svg") continue;
-    const data = readFileSync(path);
-    const packed = gzipSync(data, {level: 6}).length;
-    raw += data.length;
-    gz += packed;
-    report(`  ${name.padEnd(22)} ${String(data.length).padStart(9)} -> ${String(packed).padStart(9)}`);
+    if (!statSync(path).isFile() || /\.(br|gz)$/.test(name) || name === "icon.svg") continue;
+    const size = statSync(path).size, g = wire(path + ".gz") ?? size, b = wire(path + ".br") ?? size;
+    raw += size;
+    gz += g;
+    br += b;
+    report(`  ${name.padEnd(22)} ${String(size).padStart(9)} ${String(g).padStart(9)} ${String(b).padStart(9)}`);
   }
-  report(`  ${"total".padEnd(22)} ${String(raw).padStart(9)} -> ${String(gz).padStart(9)} (${(gz / 1048576).toFixed(2)} MB)`);
+  report(`  ${"total".padEnd(22)} ${String(raw).padStart(9)} ${String(gz).padStart(9)} ${String(br).padStart(9)} (${(br / 1e6).toFixed(2)} MB brotli)`);
 }
 
 const STORY_ONE = `wait 0.5
@@ -186,7 +190,150 @@ async function firstFrames(runs) {
   }
 }
 
+// A phone's first visit: a fresh profile, 390 x 844 at 3x with touch, the CPU 4x slower, page and
+// worker on one shared link (link.mjs). Times are from the navigation's start, in ms.
+const LINKS = [["slow 4G", {mbps: 1.6, rttMs: 150}], ["4G", {mbps: 10, rttMs: 40}]];
+const LONG = 600000;
+
+async function phoneBrowser(link) {
+  const profile = mkdtempSync(join(tmpdir(), "brasslo-profile-"));
+  const browser = await h.launch({userDataDir: profile, protocolTimeout: LONG},
+                                 [`--proxy-server=http://127.0.0.1:${link.port}`, "--proxy-bypass-list=<-loopback>"]);
+  return {browser, close: async () => {
+    await browser.close();
+    rmSync(profile, {recursive: true, force: true});
+  }};
+}
+
+async function phonePage(browser, url) {
+  const page = await browser.newPage();
+  page.cdp = await page.target().createCDPSession();
+  await page.cdp.send("Emulation.setCPUThrottlingRate", {rate: 4});
+  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true});
+  await page.goto(url, {waitUntil: "domcontentloaded", timeout: LONG});
+  return page;
+}
+
+const paintOf = (page) => page.waitForFunction(() => {
+  const paint = performance.getEntriesByName("first-contentful-paint")[0];
+  return paint ? paint.startTime : null;
+}, {timeout: LONG, polling: 50}).then((v) => v.jsonValue());
+
+async function frameOf(page) {
+  await page.waitForFunction(() => window.brasslo && window.brasslo.firstFrame() !== null, {timeout: LONG, polling: 50});
+  return page.evaluate(() => [window.brasslo.firstFrame(), performance.timeOrigin]);
+}
+
+async function phoneVisit(link, url) {
+  const {browser, close} = await phoneBrowser(link);
+  try {
+    link.reset();
+    const page = await phonePage(browser, url);
+    const paint = await paintOf(page);
+    const [frame, origin] = await frameOf(page);
+    const beforeFrame = link.bytes(origin + frame);
+    await h.tap(page, [880, 303]);  // skip: the title as soon as a child can ask for it
+    await h.waitFor(page, (t) => h.runningClass(t) === "Splash" && t.transition === null, "the title", LONG);
+    const title = await page.evaluate(() => performance.now());
+    await h.waitOffline(page);
+    await h.sleep(1000);
+    const whole = link.bytes();
+    await page.close();
+    const again = await phonePage(browser, url);
+    const [second] = await frameOf(again);
+    return {paint, frame, title, beforeFrame, whole, second};
+  } finally {
+    await close();
+  }
+}
+
+async function referenceVisit(link, url) {
+  const {browser, close} = await phoneBrowser(link);
+  try {
+    return await paintOf(await phonePage(browser, url));
+  } finally {
+    await close();
+  }
+}
+
+// The bytes an update costs that changes one picture: a byte of the first PNG in the data package.
+async function updateCost(link, port, site) {
+  const {browser, close} = await phoneBrowser(link);
+  try {
+    const page = await phonePage(browser, `http://127.0.0.1:${port}/?lang=en&device=phone`);
+    await frameOf(page);
+    await h.waitOffline(page);
+    const files = JSON.parse(/loadPackage\((\{"files".*?"package_uuid": "[^"]*"\})\)/s.exec(readFileSync(join(site, "brasslo.data.js"), "utf8"))[1]).files;
+    const picture = files.find((f) => f.filename.endsWith(".png"));
+    const data = readFileSync(join(site, "brasslo.data"));
+    const at = Math.floor((picture.start + picture.end) / 2);
+    data[at] ^= 0xff;
+    writeFileSync(join(site, "brasslo.data"), data);
+    h.remakeSite(site);
+    link.reset();
+    await page.reload({waitUntil: "domcontentloaded", timeout: LONG});
+    await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null,
+                               {timeout: LONG, polling: 200});
+    return {picture: picture.filename, bytes: link.bytes()};
+  } finally {
+    await close();
+  }
+}
+
+function range(values, unit = (v) => v.toFixed(0)) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return `${unit(sorted[0])} / ${unit(sorted[sorted.length >> 1])} / ${unit(sorted[sorted.length - 1])}`;
+}
+
+async function phoneVisits(runs) {
+  const dir = mkdtempSync(join(tmpdir(), "brasslo-visit-"));
+  const site = join(dir, "site"), reference = join(dir, "reference");
+  cpSync(h.SITE, site, {recursive: true});
+  mkdirSync(reference);
+  writeFileSync(join(reference, "index.html"), '<!doctype html><html lang="en"><meta name="viewport" ' +
+                'content="width=device-width"><title>Reference</title><p>A tiny reference page.</p></html>');
+  const game = await h.startServer(0, site), ref = await h.startServer(0, reference);
+  const largest = readdirSync(site).filter((n) => !/\.(br|gz)$/.test(n)).map((n) => {
+    const wire = [".br", ".gz", ""].map((x) => join(site, n + x)).find((p) => existsSync(p));
+    return [statSync(wire).size, n];
+  }).sort((a, b) => b[0] - a[0])[0];
+  try {
+    const MB = (v) => (v / 1e6).toFixed(2);
+    const S = (v) => (v / 1000).toFixed(2);
+    report(`first visit, fresh profile, 390 x 844 at 3x, touch, CPU 4x slower, one shared link; min / median / max of ${runs}`);
+    report(`largest file on the wire: ${largest[1]} ${MB(largest[0])} MB`);
+    for (const [name, shape] of LINKS) {
+      const link = await startLink(shape);
+      try {
+        const rows = [], refs = [];
+        for (let i = 0; i < runs; ++i) {
+          rows.push(await phoneVisit(link, `http://127.0.0.1:${game.port}/?lang=en&device=phone`));
+          refs.push(await referenceVisit(link, `http://127.0.0.1:${ref.port}/`));
+        }
+        const col = (key, unit) => range(rows.map((r) => r[key]), unit);
+        report(`${name} (${shape.mbps} Mbit/s, ${shape.rttMs} ms):`);
+        report(`  loading picture painted (s): ${col("paint", S)}   [reference page painted: ${range(refs, S)}]`);
+        report(`  first intro frame (s): ${col("frame", S)}; on the link before it (MB): ${col("beforeFrame", MB)}`);
+        report(`  title tappable, skip tapped at the first frame (s): ${col("title", S)}`);
+        report(`  whole first visit, offline copy made (MB): ${col("whole", MB)}`);
+        report(`  second visit's first frame (s): ${col("second", S)}`);
+        if (name === "4G") {
+          const update = await updateCost(link, game.port, site);
+          report(`  an update changing one picture (${update.picture}): ${MB(update.bytes)} MB on the link`);
+        }
+      } finally {
+        await link.stop();
+      }
+    }
+  } finally {
+    await game.stop();
+    await ref.stop();
+    rmSync(dir, {recursive: true, force: true});
+  }
+}
+
 async function main() {
+  if (process.env.BRASSLO_MEASURE === "visit") return phoneVisits(Number(process.env.BRASSLO_VISIT_RUNS || 3));
   const runs = Number(process.env.BRASSLO_FIRST_FRAME_RUNS || 0);
   if (runs > 0) return firstFrames(runs);
   const fpsOnly = process.env.BRASSLO_MEASURE === "fps";  // BRASSLO_MEASURE=fps: those rows alone

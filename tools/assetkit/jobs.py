@@ -13,6 +13,7 @@ from . import speech
 KIT = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.dirname(KIT)
 HREF = re.compile(r'href\s*=\s*"([^"#][^"]*?)(?:#[^"]*)?"')
+BIG = 1 << 20  # bytes: a larger input (a voice model, a program) counts by its size and time
 
 
 @dataclass(frozen=True)
@@ -28,9 +29,9 @@ RULES = (
     Rule(".jpg.svg", "jpeg", ".jpg", ("rsvg-convert", "convert"), ("execute",)),
     Rule(".svg", "svg", ".png", ("rsvg-convert", "optipng"), ("execute",)),
     Rule(".mp3.txt", "speech", ".mp3", tuple(speech.TOOLS) + ("lame",),
-         ("speech", "loudness", "audiofile", "encode")),
+         ("speech", "neural", "piper_voice", "loudness", "audiofile", "encode")),
     Rule(".ogg.txt", "speech", ".ogg", tuple(speech.TOOLS) + ("oggenc",),
-         ("speech", "loudness", "audiofile", "encode")),
+         ("speech", "neural", "piper_voice", "loudness", "audiofile", "encode")),
     Rule(".mp3.synth", "synth", ".mp3", ("ffmpeg", "lame"),
          ("execute", "synth", "instruments", "recipe", "wavfile", "loudness", "encode")),
     Rule(".ogg.synth", "synth", ".ogg", ("ffmpeg", "oggenc"),
@@ -80,7 +81,7 @@ def source_job(src_dir, rel, rule):
     if rule.kind in ("svg", "jpeg"):
         inputs += svg_references(path)
     elif rule.kind == "speech":
-        inputs += [speech.voices_file(path), speech.windows_file(path)]
+        inputs += [speech.voices_file(path), speech.windows_file(path)] + speech.model_inputs(path)
     elif rule.kind == "copy":
         origin = copy_origin(path)
         inputs.append(origin)
@@ -152,6 +153,10 @@ def digest(job):
     for path in sorted(set(job.inputs)):
         h.update(path.encode() + b"\0")
         try:
+            st = os.stat(path)
+            if st.st_size > BIG:
+                h.update(b"%d %d" % (st.st_size, st.st_mtime_ns))
+                continue
             with open(path, "rb") as f:
                 h.update(hashlib.sha256(f.read()).digest())
         except OSError:

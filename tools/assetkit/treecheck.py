@@ -15,6 +15,7 @@ TREE_LIMIT = 15_000_000          # bytes: the tree ships inside the app
 PICTURES = (".png", ".jpg")
 RATES = (22050, 24000)
 CLIPPED = 0.999                  # a decoded peak at full scale means the sound clips
+SILENT = 0.01                    # a decoded peak under 1 % of full scale: nothing worth hearing
 DC_OFFSET = 0.001                # a mean beyond 0.1 % of full scale is an offset, not sound
 OPAQUE = 0.2                     # alpha from which a pixel counts (outlines are soft, ~40 %)
 TERM = re.compile(r"^(size|min|max)=(\d+)x(\d+)$")
@@ -92,6 +93,8 @@ def decode(path):
                              % (channels, rate, seconds, " or ".join(map(str, RATES))))
         if peak >= CLIPPED:
             raise ValueError("clips (decoded peak %.3f)" % peak)
+        if peak < SILENT:
+            raise ValueError("is silent (decoded peak %.4f)" % peak)
         if abs(mean) > DC_OFFSET:
             raise ValueError("carries a DC offset (mean %.4f of full scale)" % mean)
         return {}
