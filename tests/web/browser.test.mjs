@@ -10,6 +10,7 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, test} from "node:test";
 import * as h from "./harness.mjs";
+import {monkey} from "./monkey.mjs";
 
 let browser, server, base;
 
@@ -591,4 +592,9 @@ test("a landscape window shows nothing of the game over the bars beside the fram
   assert.equal(lit(0, left - 1), 0, "left bar");
   assert.equal(lit(right + 1, shot.w), 0, "right bar");
   assert.ok(lit(left + 1, right - 1) > fw * fh / 2, "the frame is drawn");
+});
+
+test("a short page monkey: touches, background, reloads and killed tabs mid-write; no page error, the settings kept", async () => {
+  const counts = await monkey(browser, base + "?lang=en&seed=3&device=phone", {ms: 40000, seed: 3});
+  assert.ok(counts.touches + counts.drags > 20 && counts.reloads + counts.kills > 0, JSON.stringify(counts));
 });
