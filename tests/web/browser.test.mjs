@@ -441,6 +441,17 @@ test("a computer's window turned landscape refits the canvas, keeps the frame an
   await context.close();
 });
 
+// A new profile. Right after a profile with many reloads was closed, chromium may refuse the first
+// one ("Session with given id not found"): it is asked again once.
+async function freshContext() {
+  try {
+    return await browser.createBrowserContext();
+  } catch (e) {
+    await h.sleep(500);
+    return browser.createBrowserContext();
+  }
+}
+
 // A page of the game's origin that is not the game, to hold or prepare its database as another tab would.
 async function otherTab(context) {
   const page = await context.newPage();
@@ -472,7 +483,7 @@ test("a settings database held or newer elsewhere: the game starts at once, in m
       };
     }), /VersionError/],
   ]) {
-    const context = await browser.createBrowserContext();
+    const context = await freshContext();
     const holder = await otherTab(context);
     await holder.evaluate(prepare);
     const page = await h.openGame(context, base + "?lang=en&device=phone");
@@ -541,7 +552,7 @@ test("the settings journal is put back only when whole", async () => {
 // Two tabs of the game: one switches the sound off while the other starts a stage (which writes the
 // stage count): neither undoes the other's change.
 test("two tabs of the game keep each other's settings", async () => {
-  const context = await browser.createBrowserContext();
+  const context = await freshContext();
   const a = await h.openGame(context, base + "?lang=en&seed=1&device=phone");
   await a.waitForFunction(() => window.brasslo.settings().firstStart === true, {timeout: 30000});
   await a.evaluate(() => window.brasslo.settingsSaved());

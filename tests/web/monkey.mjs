@@ -64,9 +64,12 @@ export async function monkey(browser, url, {ms, seed = 1, log = () => {}}) {
       } else {
         await h.sleep(pick(1500));
       }
+      // The game held still, so that no write comes between this look and a reload.
+      await page.evaluate(() => window.brasslo.hold(true));
       const now = await settings();
       const wrote = JSON.stringify(now) !== before;
-      if (wrote || random() < 0.05) {
+      if (!wrote && random() >= 0.05) await page.evaluate(() => window.brasslo.hold(false));
+      else {
         // At once after a write: its copy may still be on its way to IndexedDB. The tab is reloaded,
         // or killed and the game opened in a new one.
         if (random() < 0.5) {
@@ -75,8 +78,13 @@ export async function monkey(browser, url, {ms, seed = 1, log = () => {}}) {
           ++counts.reloads;
           if (wrote) ++counts.reloadsMidWrite;
         } else {
-          await page.cdp.send("Page.crash").catch(() => {});
-          await page.close().catch(() => {});
+          // The renderer dies without answering: the crash is awaited as an event, not as a reply.
+          const crashed = new Promise((resolve) => {
+            page.once("error", resolve);
+            setTimeout(resolve, 5000);
+          });
+          page.cdp.send("Page.crash").catch(() => {});
+          await crashed;
           page = await h.openGame(context, url);
           await page.bringToFront();
           ++counts.kills;
