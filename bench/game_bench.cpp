@@ -60,6 +60,7 @@ void BM_IntroFrameRender(benchmark::State& state) {
     Game game;
     if (!game.ok()) return state.SkipWithError("the game did not launch");
     game.frames(60 * 3);
+    game.render();  // the first frame decodes the pictures it draws: not timed
     for (auto _ : state) game.render();
     reportFrameCost(state, game.host());
 }
@@ -70,6 +71,7 @@ void BM_TitleFrameRender(benchmark::State& state) {
     if (!game.ok()) return state.SkipWithError("the game did not launch");
     eng::Director::instance().replaceScene(Splash::createScene());
     game.frames(120);
+    game.render();  // the first frame decodes the pictures it draws: not timed
     for (auto _ : state) game.render();
     reportFrameCost(state, game.host());
 }

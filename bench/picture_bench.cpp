@@ -60,6 +60,7 @@ std::unique_ptr<Game> heaviestBoard(bool completed) {
         complete(*game, board);
         game->frames(5 * kSecond);
     }
+    game->render();  // the first frame decodes the pictures it draws: not timed
     return game;
 }
 
@@ -87,6 +88,7 @@ std::unique_ptr<Game> scrollingChooser(eng::ScrollView*& list) {
     game->frames(2);
     for (eng::Node* child : runningLayer()->children())
         if (auto* scroll = dynamic_cast<eng::ScrollView*>(child)) list = scroll;
+    game->render();  // the first frame decodes the pictures it draws: not timed
     return game;
 }
 

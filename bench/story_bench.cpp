@@ -181,6 +181,7 @@ void BM_CompletedStageRender(benchmark::State& state) {
     story.placeAll(false);
     story.wait(5.5);
     if (!story.completed()) return state.SkipWithError("the stage is not in its completed state");
+    story.render();  // the first frame decodes the pictures it draws: not timed
     for (auto _ : state) story.render();
     story.countDrawing(state);
     reportFrameCost(state, story.host());
@@ -210,6 +211,7 @@ void BM_BurstsRender(benchmark::State& state) {
     story.placeAll(true);
     story.wait(0.2);
     if (!story.bursting()) return state.SkipWithError("the six bursts are not flying");
+    story.render();  // the first frame decodes the pictures it draws: not timed
     for (auto _ : state) story.render();
     story.countDrawing(state);
 }

@@ -6,12 +6,13 @@
 
 #include <cstddef>
 #include <memory>
-#include <vector>
+
+#include "engine/actions/Action.h"
+#include "engine/base/DeferredRemovalList.h"
 
 namespace eng {
 
 class Node;
-class Action;
 
 class ActionManager {
 public:
@@ -25,15 +26,14 @@ public:
 
 private:
     struct Entry {
-        Action* action;
+        std::unique_ptr<Action> action;
         Node* target;
         bool started, removed;
     };
-    void discard(Entry& entry);
-    void purge();
+    // A removed entry's action is stopped if it started.
+    static void stopIfStarted(Entry& entry);
 
-    std::vector<std::unique_ptr<Entry>> entries_;
-    int ticking_ = 0;
+    DeferredRemovalList<Entry> entries_;
 };
 
 }  // namespace eng

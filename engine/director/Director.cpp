@@ -264,6 +264,20 @@ void Director::destroyLater(Node* node) {
     impl_->doomed.push_back(node);
 }
 
+void Director::runAction(Action* action, Node* target) { actions_->add(action, target); }
+
+void Director::stopAction(Action* action, const Node* target) { actions_->removeFor(action, target); }
+
+void Director::stopAllActions(Node* target) { actions_->removeAllFor(target); }
+
+size_t Director::actionCount(const Node* target) const { return actions_->countFor(target); }
+
+void Director::forget(Node* node) {
+    actions_->removeAllFor(node);
+    scheduler_->unscheduleAll(node);
+    touches_.removeAllFor(node);
+}
+
 void Director::cancelDestroy(Node* node) {
     auto& doomed = impl_->doomed;
     doomed.erase(std::remove(doomed.begin(), doomed.end(), node), doomed.end());

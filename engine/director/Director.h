@@ -20,6 +20,7 @@
 #include "engine/events/TouchDispatcher.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -31,15 +32,18 @@ class Scheduler;
 class ActionManager;
 class Engine;
 
-// Director::instance(): the director of the live engine.
-class Director : public Service<Director> {
+// Director::instance(): the director of the live engine. It provides what nodes ask of the engine
+// (NodeServices) and where touches go (TouchStage).
+class Director final : public Service<Director>, public NodeServices, public TouchStage {
 public:
+    using Service<Director>::instance;
+    using Service<Director>::hasInstance;
     ~Director();
 
     // ---- view ----
     View* view() const { return view_.get(); }
     void setView(View* view);  // takes ownership
-    Size visibleSize() const;
+    Size visibleSize() const override;
     Vec2 visibleOrigin() const;
 
     // ---- scenes (the director owns every scene it is given) ----
@@ -48,10 +52,10 @@ public:
     void pushScene(Scene* scene, Transition transition = Transition::none());
     void popScene();
     // The top of the stack (the incoming scene while a transition runs).
-    Scene* runningScene() const;
+    Scene* runningScene() const override;
     // Bottom first.
     std::vector<Scene*> sceneStack() const;
-    bool isInTransition() const;
+    bool isInTransition() const override;
     Transition currentTransition() const;
 
     // ---- time ----
@@ -76,21 +80,27 @@ public:
     void handleKeyReleased(KeyCode key);
 
     // ---- services ----
-    TextureCache& textures() { return textures_; }
-    Scheduler& scheduler() { return *scheduler_; }
+    TextureCache& textures() override { return textures_; }
+    Scheduler& scheduler() override { return *scheduler_; }
     ActionManager& actions() { return *actions_; }
 
     // Destroys the scene stack, pending objects and cached textures; keeps the view (tests).
     void reset();
 
     // Deferred destruction: the node is destroyed at the end of the current tick.
-    void destroyLater(Node* node);
+    void destroyLater(Node* node) override;
+    void cancelDestroy(Node* node) override;  // a removed node was added again before the end of the tick
+
+    // NodeServices: a node's actions, and what goes with a destroyed node.
+    void runAction(Action* action, Node* target) override;
+    void stopAction(Action* action, const Node* target) override;
+    void stopAllActions(Node* target) override;
+    size_t actionCount(const Node* target) const override;
+    void forget(Node* node) override;
 
 private:
-    friend class Node;
     friend class Engine;
     Director();
-    void cancelDestroy(Node* node);  // a removed node was added again before the end of the tick
     struct Request;
     void applyRequests();
     void apply(const Request& request);
@@ -99,7 +109,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::unique_ptr<View> view_;
-    TouchDispatcher touches_;
+    TouchDispatcher touches_{*this};
     TextureCache textures_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;

@@ -4,65 +4,58 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
 
 TouchListener* TouchDispatcher::add(TouchListener listener, Node* node) {
     if (!node) return nullptr;
-    entries_.push_back({std::make_unique<TouchListener>(std::move(listener)), node});
-    return entries_.back().listener.get();
+    return entries_.add({std::make_unique<TouchListener>(std::move(listener)), node}).listener.get();
 }
 
 void TouchDispatcher::remove(TouchListener* listener) {
-    for (Entry& e : entries_)
-        if (e.listener.get() == listener) e.removed = true;
-    purge();
+    entries_.removeIf([&](const Entry& e) { return e.listener.get() == listener; });
+    forgetRemoved();
 }
 
 void TouchDispatcher::removeAllFor(Node* node) {
-    for (Entry& e : entries_)
-        if (e.node == node) e.removed = true;
-    purge();
+    entries_.removeIf([&](const Entry& e) { return e.node == node; });
+    forgetRemoved();
 }
 
 size_t TouchDispatcher::countFor(const Node* node) const {
-    return std::count_if(entries_.begin(), entries_.end(),
-                         [&](const Entry& e) { return !e.removed && e.node == node; });
+    return entries_.countIf([&](const Entry& e) { return e.node == node; });
 }
 
 // A listener may be called while it is not removed and its node runs.
 const TouchDispatcher::Entry* TouchDispatcher::live(const TouchListener* listener) const {
-    for (const Entry& e : entries_)
-        if (e.listener.get() == listener) return !e.removed && e.node->isRunning() ? &e : nullptr;
-    return nullptr;
+    const Entry* e = entries_.find([&](const Entry& e) { return e.listener.get() == listener; });
+    return e && e->node->isRunning() ? e : nullptr;
 }
 
 void TouchDispatcher::dispatch(TouchPhase phase, int id, Vec2 location) {
-    if (Director::instance().isInTransition()) return;
-    ++dispatching_;
-    if (phase == TouchPhase::Began) begin(id, location);
-    else follow(phase, id, location);
-    --dispatching_;
-    purge();
+    if (stage_.isInTransition()) return;
+    entries_.hold([&] {
+        if (phase == TouchPhase::Began) begin(id, location);
+        else follow(phase, id, location);
+    });
+    forgetRemoved();
 }
 
 void TouchDispatcher::begin(int id, Vec2 location) {
     // A finger that begins again without having ended: its old touch is cancelled first.
     if (active_.count(id)) deliver(TouchPhase::Cancelled, id, active_[id].touch.location);
-    Scene* scene = Director::instance().runningScene();
+    Scene* scene = stage_.runningScene();
     if (!scene) return;
     std::vector<Node*> order;
     scene->collectInDrawOrder(order);
     std::unordered_map<const Node*, size_t> rank;  // 0: drawn last, asked first
     for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = order.size() - 1 - i;
     std::vector<std::pair<size_t, TouchListener*>> candidates;
-    for (const Entry& e : entries_) {
+    entries_.each([&](const Entry& e) {
         auto it = rank.find(e.node);
-        if (!e.removed && it != rank.end() && e.node->isRunning())
-            candidates.emplace_back(it->second, e.listener.get());
-    }
+        if (it != rank.end() && e.node->isRunning()) candidates.emplace_back(it->second, e.listener.get());
+    });
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto& l, const auto& r) { return l.first < r.first; });
 
@@ -106,24 +99,22 @@ void TouchDispatcher::deliver(TouchPhase phase, int id, Vec2 location) {
 void TouchDispatcher::cancelAll() {
     std::vector<int> ids;
     for (const auto& [id, active] : active_) ids.push_back(id);
-    ++dispatching_;
-    for (int id : ids) {
-        auto it = active_.find(id);
-        if (it != active_.end()) deliver(TouchPhase::Cancelled, id, it->second.touch.location);
-    }
-    --dispatching_;
-    purge();
+    entries_.hold([&] {
+        for (int id : ids) {
+            auto it = active_.find(id);
+            if (it != active_.end()) deliver(TouchPhase::Cancelled, id, it->second.touch.location);
+        }
+    });
+    forgetRemoved();
 }
 
-void TouchDispatcher::purge() {
-    if (dispatching_ > 0) return;
+void TouchDispatcher::forgetRemoved() {
+    if (entries_.walking()) return;
     for (auto& [id, active] : active_) {
         std::erase_if(active.claimants, [&](TouchListener* l) {
-            return std::none_of(entries_.begin(), entries_.end(),
-                                [&](const Entry& e) { return e.listener.get() == l && !e.removed; });
+            return !entries_.find([&](const Entry& e) { return e.listener.get() == l; });
         });
     }
-    std::erase_if(entries_, [](const Entry& e) { return e.removed; });
 }
 
 }  // namespace eng

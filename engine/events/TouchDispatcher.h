@@ -8,14 +8,30 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/DeferredRemovalList.h"
 #include "engine/events/Touch.h"
 
 namespace eng {
 
+class Scene;
+
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+// Where touches go (the director): the running scene, and whether a transition runs (touches are
+// then ignored).
+class TouchStage {
+public:
+    virtual Scene* runningScene() const = 0;
+    virtual bool isInTransition() const = 0;
+
+protected:
+    ~TouchStage() = default;
+};
 
 class TouchDispatcher {
 public:
+    explicit TouchDispatcher(const TouchStage& stage) : stage_(stage) {}
+
     // Binds a listener to `node` with scene-graph priority; the dispatcher owns it. Returns it.
     TouchListener* add(TouchListener listener, Node* node);
     void remove(TouchListener* listener);
@@ -42,11 +58,12 @@ private:
     void begin(int id, Vec2 location);
     void follow(TouchPhase phase, int id, Vec2 location);
     void deliver(TouchPhase phase, int id, Vec2 location);
-    void purge();
+    // Touches in progress forget the listeners that are gone, unless a dispatch is under way.
+    void forgetRemoved();
 
-    std::vector<Entry> entries_;
+    const TouchStage& stage_;
+    DeferredRemovalList<Entry> entries_;
     std::map<int, Active> active_;
-    int dispatching_ = 0;
 };
 
 }  // namespace eng

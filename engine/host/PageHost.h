@@ -4,6 +4,17 @@
 // the graphics context is made when the page says
 // (makeContext), after the launch, and the sound device opens when the page says (openSound), once
 // its first frame is shown. Events are the page's to pump (pumpEvents).
+//
+// A page starts in this order (web/main.cpp), because asking for a WebGL context holds the page up
+// until the browser's graphics process is ready (hundreds of milliseconds in a browser just started):
+// a worker makes a throwaway context at once to hurry the graphics along; the game's code compiles,
+// its launch packages and the settings folder load, their files are made, and the host starts and
+// launches the game with an OpenGL ES 2 device that has no context yet (pictures read for their size,
+// textures made from pixels keep them); a frame shown without a context decodes the pictures the
+// first frame draws; only then is the context asked for, everything made so far gets its texture
+// name and pixels, and the first frame is drawn at once. The sound device opens one frame after the
+// first (making one holds the page up too, and a browser keeps it silent until a touch anyway); what
+// the game asked of it before then (voices, the music's state) starts when it opens.
 #pragma once
 
 #include "engine/host/WindowedHost.h"

@@ -1,21 +1,21 @@
 // Plain and colour-filled layers.
 #include "engine/scene/Layer.h"
 
-#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/NodeServices.h"
 
 namespace eng {
 
 Layer::Layer() = default;
 
 bool Layer::init() {
-    setContentSize(Director::instance().visibleSize());
+    setContentSize(NodeServices::instance().visibleSize());
     return true;
 }
 
 LayerColor::LayerColor() = default;
 
-bool LayerColor::initWithColor(Color4B color) { return initWithColor(color, Director::instance().visibleSize()); }
+bool LayerColor::initWithColor(Color4B color) { return initWithColor(color, NodeServices::instance().visibleSize()); }
 
 bool LayerColor::initWithColor(Color4B color, Size size) {
     if (!Layer::init()) return false;  // not the virtual one: a game layer's init() calls initWithColor

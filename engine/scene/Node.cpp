@@ -9,9 +9,8 @@
 #include <numbers>
 #include <typeinfo>
 
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -28,12 +27,10 @@ Node::~Node() {
         child->parent_ = nullptr;
         delete child;
     }
-    if (!Director::hasInstance()) return;  // the engine is gone, and with it every registration
-    Director& director = Director::instance();
-    if (pendingDestroy_) director.cancelDestroy(this);
-    director.actions().removeAllFor(this);
-    director.scheduler().unscheduleAll(this);
-    director.touches().removeAllFor(this);
+    if (!NodeServices::hasInstance()) return;  // the engine is gone, and with it every registration
+    NodeServices& services = NodeServices::instance();
+    if (pendingDestroy_) services.cancelDestroy(this);
+    services.forget(this);
 }
 
 std::string Node::className() const {
@@ -55,7 +52,7 @@ Node* Node::addChild(Node* child) {
         logDebug("addChild: the node already has a parent");
         return child;
     }
-    if (child->pendingDestroy_) Director::instance().cancelDestroy(child);
+    if (child->pendingDestroy_) NodeServices::instance().cancelDestroy(child);
     child->parent_ = this;
     child->arrival_ = nextArrival_++;
     children_.push_back(child);
@@ -82,7 +79,7 @@ Node* Node::addChild(Node* child, int localZ, const std::string& name) {
 void Node::detachChild(Node* child) {
     child->parent_ = nullptr;
     child->setRunningRecursive(false);
-    Director::instance().destroyLater(child);
+    NodeServices::instance().destroyLater(child);
 }
 
 void Node::removeFromParent() {
@@ -219,31 +216,31 @@ Vec2 Node::toLocal(Vec2 world) const { return worldTransform().inverse().apply(w
 // ---- actions and schedules ----
 
 Action* Node::runAction(Action* action) {
-    Director::instance().actions().add(action, this);
+    NodeServices::instance().runAction(action, this);
     return action;
 }
 
-void Node::stopAction(Action* action) { Director::instance().actions().removeFor(action, this); }
+void Node::stopAction(Action* action) { NodeServices::instance().stopAction(action, this); }
 
-void Node::stopAllActions() { Director::instance().actions().removeAllFor(this); }
+void Node::stopAllActions() { NodeServices::instance().stopAllActions(this); }
 
-size_t Node::runningActionCount() const { return Director::instance().actions().countFor(this); }
+size_t Node::runningActionCount() const { return NodeServices::instance().actionCount(this); }
 
 void Node::schedule(ScheduleFn fn, float interval, const std::string& key) {
-    Director::instance().scheduler().schedule(this, std::move(fn), interval, UINT_MAX, interval, key);
+    NodeServices::instance().scheduler().schedule(this, std::move(fn), interval, UINT_MAX, interval, key);
 }
 
 void Node::schedule(ScheduleFn fn, float interval, unsigned repeat, float delay, const std::string& key) {
-    Director::instance().scheduler().schedule(this, std::move(fn), interval, repeat, delay, key);
+    NodeServices::instance().scheduler().schedule(this, std::move(fn), interval, repeat, delay, key);
 }
 
 void Node::scheduleOnce(ScheduleFn fn, float delay, const std::string& key) {
-    Director::instance().scheduler().schedule(this, std::move(fn), 0, 0, delay, key);
+    NodeServices::instance().scheduler().schedule(this, std::move(fn), 0, 0, delay, key);
 }
 
-void Node::unschedule(const std::string& key) { Director::instance().scheduler().unschedule(this, key); }
-void Node::unscheduleAll() { Director::instance().scheduler().unscheduleAll(this); }
-bool Node::isScheduled(const std::string& key) const { return Director::instance().scheduler().isScheduled(this, key); }
+void Node::unschedule(const std::string& key) { NodeServices::instance().scheduler().unschedule(this, key); }
+void Node::unscheduleAll() { NodeServices::instance().scheduler().unscheduleAll(this); }
+bool Node::isScheduled(const std::string& key) const { return NodeServices::instance().scheduler().isScheduled(this, key); }
 
 // ---- lifecycle ----
 

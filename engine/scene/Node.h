@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/scheduler/Schedulable.h"
 
 namespace eng {
 
 class Action;
 class Renderer;
 
-class Node {
+class Node : public Schedulable {
 public:
     Node();
     virtual ~Node();
@@ -128,8 +129,8 @@ public:
     bool isScheduled(const std::string& key) const;
 
     // ---- lifecycle ----
-    // True while the node is in the running scene's tree and that scene is not paused.
-    bool isRunning() const { return running_; }
+    // isRunning() (of Schedulable): true while the node is in the running scene's tree and that scene
+    // is not paused.
     // Called when the node starts / stops running (enters or leaves the running scene, the scene is
     // paused under a pushed one or resumed). Overrides must call the base.
     virtual void onEnter();
@@ -177,7 +178,6 @@ private:
     int tag_ = -1;
     std::string name_;
     int userValue_ = 0;
-    bool running_ = false;
     bool pendingDestroy_ = false;  // detached and queued for destruction at the end of the tick
 };
 

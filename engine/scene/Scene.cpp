@@ -1,10 +1,10 @@
 // A scene covers the visible area.
 #include "engine/scene/Scene.h"
 
-#include "engine/director/Director.h"
+#include "engine/scene/NodeServices.h"
 
 namespace eng {
 
-Scene::Scene() { setContentSize(Director::instance().visibleSize()); }
+Scene::Scene() { setContentSize(NodeServices::instance().visibleSize()); }
 
 }  // namespace eng

@@ -1,13 +1,14 @@
 // Sprites over whole images or sub-rectangles of shared textures.
 #include "engine/scene/Sprite.h"
 
-#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/NodeServices.h"
 
 namespace eng {
 
 SpriteFrame SpriteFrame::fromFile(const std::string& file, Rect rect) {
-    return {Director::instance().textures().get(file), rect};
+    return {NodeServices::instance().textures().get(file), rect};
 }
 
 Sprite::Sprite() { setAnchor({0.5f, 0.5f}); }
@@ -16,7 +17,7 @@ Sprite::Sprite(const std::string& file) : Sprite() { setTexture(file); }
 
 Sprite::Sprite(const std::string& file, Rect rect) : Sprite() {
     file_ = file;
-    setFrame({Director::instance().textures().get(file), rect});
+    setFrame({NodeServices::instance().textures().get(file), rect});
 }
 
 Sprite::Sprite(std::shared_ptr<Texture> texture, Rect rect) : Sprite() { setFrame({std::move(texture), rect}); }
@@ -25,7 +26,7 @@ Sprite::Sprite(const SpriteFrame& frame) : Sprite() { setFrame(frame); }
 
 void Sprite::setTexture(const std::string& file) {
     file_ = file;
-    auto texture = Director::instance().textures().get(file);
+    auto texture = NodeServices::instance().textures().get(file);
     Rect whole =
         texture ? Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())) : Rect();
     setFrame({std::move(texture), whole});

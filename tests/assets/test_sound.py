@@ -177,7 +177,7 @@ class NeuralVoiceTest(SpeechTest):
             ("no environment", b"onnx", no_venv, "no Python environment at"),
         ]
         if os.path.isfile(neural.python()):
-            cases.append(("a damaged model", b"not a model", {}, "model en_XX-test-low: "))
+            cases.append(("a damaged model", b"not a model", {}, "model en_XX-test-low (damaged?"))
         for what, content, env, reason in cases:
             with self.subTest(what), mock.patch.dict(os.environ, env):
                 if content is not None:

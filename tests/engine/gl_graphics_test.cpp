@@ -26,6 +26,8 @@
 #include "engine/backends/sdl/SdlGraphics.h"
 #include "engine/render/Renderer.h"
 #include "tests/engine/light_fixture.h"
+#include "tests/support/Quads.h"
+#include "tests/support/TempDir.h"
 
 using eng::Color4B;
 using eng::Image;
@@ -66,16 +68,7 @@ protected:
     std::unique_ptr<eng::GlGraphics> gl;
 };
 
-// A quad over [x0, x1) x [y0, y1) in frame pixels, the whole texture on it.
-void quad(eng::GraphicsDevice& device, const eng::Texture* texture, float x0, float y0, float x1, float y1,
-          Color4B c = {255, 255, 255, 255}) {
-    Vertex v[4] = {{x0, y0, c.r, c.g, c.b, c.a, 0, 0},
-                   {x1, y0, c.r, c.g, c.b, c.a, 1, 0},
-                   {x1, y1, c.r, c.g, c.b, c.a, 1, 1},
-                   {x0, y1, c.r, c.g, c.b, c.a, 0, 1}};
-    int indices[6] = {0, 1, 2, 0, 2, 3};
-    device.drawGeometry(texture, v, 4, indices, 6);
-}
+using support::drawQuad;
 
 Color4B pixel(const Image& image, int x, int y) {
     const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
@@ -105,17 +98,17 @@ void drawScene(eng::GraphicsDevice& device) {
     auto translucent = device.createTexture(gradient(16, false));
     ASSERT_NE(opaque, nullptr);
     ASSERT_NE(translucent, nullptr);
-    quad(device, opaque.get(), 0, 0, 16, 16);                            // copied: no blending needed
-    quad(device, opaque.get(), 8, 8, 24, 24, {255, 255, 255, 128});      // opaque texture, half faded: blends
-    quad(device, translucent.get(), 24, 0, 40, 16);                      // per-texel alpha
-    quad(device, translucent.get(), 40, 0, 56, 16, {255, 128, 0, 255});  // tinted
-    quad(device, nullptr, 0, 32, 32, 48, {255, 255, 255, 255});          // full-opacity fill
-    quad(device, nullptr, 16, 40, 48, 56, {255, 0, 128, 100});           // translucent fill
+    drawQuad(device, opaque.get(), 0, 0, 16, 16);                            // copied: no blending needed
+    drawQuad(device, opaque.get(), 8, 8, 24, 24, {255, 255, 255, 128});      // opaque texture, half faded: blends
+    drawQuad(device, translucent.get(), 24, 0, 40, 16);                      // per-texel alpha
+    drawQuad(device, translucent.get(), 40, 0, 56, 16, {255, 128, 0, 255});  // tinted
+    drawQuad(device, nullptr, 0, 32, 32, 48, {255, 255, 255, 255});          // full-opacity fill
+    drawQuad(device, nullptr, 16, 40, 48, 56, {255, 0, 128, 100});           // translucent fill
     device.setBlend(eng::Blend::Additive);
-    quad(device, translucent.get(), 32, 24, 48, 40);  // light added
+    drawQuad(device, translucent.get(), 32, 24, 48, 40);  // light added
     device.setBlend(eng::Blend::Alpha);
     device.setClip(eng::Rect(48, 40, 8, 8));
-    quad(device, nullptr, 40, 32, 64, 64, {0, 255, 0, 255});  // clipped to 8 x 8
+    drawQuad(device, nullptr, 40, 32, 64, 64, {0, 255, 0, 255});  // clipped to 8 x 8
     device.setClip(std::nullopt);
 }
 
@@ -188,12 +181,7 @@ TEST_F(GlDevice, OnlyQuadsShowingATexelPerPixelSkipFiltering) {
     };
     for (const Case& c : cases) {
         gl->clear({0, 0, 0, 255});
-        Vertex v[4] = {{0, 0, 255, 255, 255, 255, c.u0, 0},
-                       {c.x1, 0, 255, 255, 255, 255, c.u1, 0},
-                       {c.x1, 16, 255, 255, 255, 255, c.u1, 1},
-                       {0, 16, 255, 255, 255, 255, c.u0, 1}};
-        int indices[6] = {0, 1, 2, 0, 2, 3};
-        gl->drawGeometry(texture.get(), v, 4, indices, 6);
+        drawQuad(*gl, texture.get(), 0, 0, c.x1, 16, support::kWhite, {c.u0, 0, c.u1, 1});
         const Image frame = gl->readFrame();
         for (int x = 2; x < 12; ++x) {
             const int r = pixel(frame, x, 8).r;
@@ -218,19 +206,19 @@ void drawMoment(eng::GraphicsDevice& device, const eng::Texture* background, con
     device.setClip(std::nullopt);
     device.setBlend(eng::Blend::Alpha);
     device.clear({10, 20, 30, 255});
-    if (m.coverFirst) quad(device, nullptr, 0, 0, 64, 64, {200, 40, 40, 255});
-    quad(device, background, 0, 0, 64, 64);
-    quad(device, picture, m.pictureX, m.pictureY, m.pictureX + 16, m.pictureY + 16);
+    if (m.coverFirst) drawQuad(device, nullptr, 0, 0, 64, 64, {200, 40, 40, 255});
+    drawQuad(device, background, 0, 0, 64, 64);
+    drawQuad(device, picture, m.pictureX, m.pictureY, m.pictureX + 16, m.pictureY + 16);
     // Light through a half-resolution layer over the lower left, added back over its two lit tiles.
     if (m.lightX >= 0 && device.beginLightLayer(eng::Rect(0, 32, 32, 32), 0.5f)) {
         device.setBlend(eng::Blend::Additive);
-        quad(device, picture, m.lightX, 40, m.lightX + 12, 52, {255, 200, 100, 255});
+        drawQuad(device, picture, m.lightX, 40, m.lightX + 12, 52, {255, 200, 100, 255});
         device.setBlend(eng::Blend::Alpha);
         device.endLightLayer({eng::Rect(0, 32, 32, 16), eng::Rect(0, 48, 32, 16)});
     }
-    quad(device, nullptr, 40, 40, 60, 60, {255, 255, 0, m.fillAlpha});
+    drawQuad(device, nullptr, 40, 40, 60, 60, {255, 255, 0, m.fillAlpha});
     device.setClip(eng::Rect(m.clipX, 0, 8, 8));
-    quad(device, nullptr, 0, 0, 64, 10, {0, 0, 255, 255});
+    drawQuad(device, nullptr, 0, 0, 64, 10, {0, 0, 255, 255});
     device.setClip(std::nullopt);
 }
 
@@ -288,9 +276,9 @@ TEST_F(GlDevice, WholeFrameFillsShowWhatTheirHalvesShow) {
     auto background = gl->createTexture(gradient(64, false));
     auto picture = gl->createTexture(gradient(16, false));
     const auto fill = [&](Color4B c, bool halves) {
-        if (!halves) return quad(*gl, nullptr, 0, 0, kSize, kSize, c);
-        quad(*gl, nullptr, 0, 0, kSize, kSize / 2, c);
-        quad(*gl, nullptr, 0, kSize / 2, kSize, kSize, c);
+        if (!halves) return drawQuad(*gl, nullptr, 0, 0, kSize, kSize, c);
+        drawQuad(*gl, nullptr, 0, 0, kSize, kSize / 2, c);
+        drawQuad(*gl, nullptr, 0, kSize / 2, kSize, kSize, c);
     };
     struct Shown {
         std::vector<uint8_t> pixels;
@@ -301,23 +289,23 @@ TEST_F(GlDevice, WholeFrameFillsShowWhatTheirHalvesShow) {
         gl->setBlend(eng::Blend::Alpha);
         gl->clear({10, 20, 30, 255});
         if (cover) fill({200, 40, 40, 255}, halves);
-        quad(*gl, background.get(), 0, 0, 64, 64);
-        quad(*gl, picture.get(), 8, 8, 24, 24, {255, 128, 0, 200});
+        drawQuad(*gl, background.get(), 0, 0, 64, 64);
+        drawQuad(*gl, picture.get(), 8, 8, 24, 24, {255, 128, 0, 200});
         if (light) {
             // Bright enough to be clamped where it is added, in a layer and straight.
             const bool layered = gl->beginLightLayer(eng::Rect(0, 32, 32, 32), 0.5f);
             EXPECT_TRUE(layered);
             gl->setBlend(eng::Blend::Additive);
-            quad(*gl, picture.get(), 6, 40, 18, 52, {255, 200, 100, 255});
+            drawQuad(*gl, picture.get(), 6, 40, 18, 52, {255, 200, 100, 255});
             gl->setBlend(eng::Blend::Alpha);
             if (layered) gl->endLightLayer({eng::Rect(0, 32, 32, 32)});
             gl->setBlend(eng::Blend::Additive);
-            quad(*gl, picture.get(), 30, 30, 46, 46);
+            drawQuad(*gl, picture.get(), 30, 30, 46, 46);
             gl->setBlend(eng::Blend::Alpha);
         }
-        quad(*gl, picture.get(), 20, 36, 36, 52);
+        drawQuad(*gl, picture.get(), 20, 36, 36, 52);
         fill({0, 0, 0, dim}, halves);
-        quad(*gl, picture.get(), 40, 4, 56, 20);  // over the dimming, as bright as ever
+        drawQuad(*gl, picture.get(), 40, 4, 56, 20);  // over the dimming, as bright as ever
         gl->present();
         Shown shown{gl->readFrame().pixels, gl->drawCalls()};
         for (size_t i = 3; i < shown.pixels.size(); i += 4) shown.pixels[i] = 255;  // alpha is not shown
@@ -348,10 +336,10 @@ TEST_F(GlDevice, AnUnchangedFrameIsNotPresentedAgain) {
     auto frame = [&](const eng::Texture* t, float x, float hiddenX = -1) {
         gl->clear({0, 0, 0, 255});
         if (hiddenX >= 0) {
-            quad(*gl, t, hiddenX, 20, hiddenX + 10, 30);  // under the opaque cover below
-            quad(*gl, nullptr, 0, 0, kSize, kSize, {0, 0, 90, 255});
+            drawQuad(*gl, t, hiddenX, 20, hiddenX + 10, 30);  // under the opaque cover below
+            drawQuad(*gl, nullptr, 0, 0, kSize, kSize, {0, 0, 90, 255});
         }
-        quad(*gl, t, x, 0, x + 10, 10);
+        drawQuad(*gl, t, x, 0, x + 10, 10);
         gl->present();
         return gl->lastPresentShown();
     };
@@ -386,8 +374,8 @@ TEST_F(GlDevice, LargePicturesAreHalvedWhileTheWindowShowsHalfTheFrame) {
             const uint8_t blue[4] = {0, 0, 255, 255}, red[4] = {255, 0, 0, 255}, clear[4] = {0, 255, 0, 0};
             std::memcpy(p, !mixed ? blue : first ? red : clear, 4);
         }
-    const std::string png =
-        std::filesystem::temp_directory_path() / ("brasslo-halved-" + std::to_string(getpid()) + ".png");
+    const support::TempDir temp("brasslo-halved");
+    const std::string png = temp.file("halved.png");
     ASSERT_EQ(IMG_SavePNG(surface, png.c_str()), 0) << IMG_GetError();
     SDL_FreeSurface(surface);
 
@@ -401,14 +389,8 @@ TEST_F(GlDevice, LargePicturesAreHalvedWhileTheWindowShowsHalfTheFrame) {
     // The window's 64 x 64 pixels show the picture's first 128 x 128 texels (vertices are in window
     // pixels), so each window pixel is one halved texel: the mean of a 2 x 2 block.
     gl->clear({0, 0, 0, 255});
-    Vertex v[4] = {{0, 0, 255, 255, 255, 255, 0, 0},
-                   {kSize, 0, 255, 255, 255, 255, 0.25f, 0},
-                   {kSize, kSize, 255, 255, 255, 255, 0.25f, 0.25f},
-                   {0, kSize, 255, 255, 255, 255, 0, 0.25f}};
-    int indices[6] = {0, 1, 2, 0, 2, 3};
-    gl->drawGeometry(picture.get(), v, 4, indices, 6);
+    drawQuad(*gl, picture.get(), 0, 0, kSize, kSize, support::kWhite, {0, 0, 0.25f, 0.25f});
     Image half = gl->readFrame();
-    std::filesystem::remove(png);
     ASSERT_EQ(half.width, kSize);
     EXPECT_EQ(pixel(half, 10, 10), (Color4B{0, 0, 255, 255}));
     const Color4B mixed = pixel(half, 11, 10);  // a quarter-covered red texel over black
@@ -422,7 +404,7 @@ TEST_F(GlDevice, LargePicturesAreHalvedWhileTheWindowShowsHalfTheFrame) {
 // throughout without an alpha scan.
 TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
     constexpr int kWide = 515, kHigh = 512;  // at least the halving size
-    const std::string dir = std::filesystem::temp_directory_path();
+    const support::TempDir temp("brasslo-rgb");
     auto save = [&](Uint32 format, const char* name) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWide, kHigh, 32, format);
         EXPECT_NE(surface, nullptr);
@@ -435,7 +417,7 @@ TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
                                 x * surface->format->BytesPerPixel,
                             &value, surface->format->BytesPerPixel);
             }
-        const std::string path = dir + "/brasslo-" + name + "-" + std::to_string(getpid()) + ".png";
+        const std::string path = temp.file(std::string(name) + ".png");
         EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0) << IMG_GetError();
         SDL_FreeSurface(surface);
         return path;
@@ -449,12 +431,7 @@ TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
         gl->clear({0, 0, 0, 255});
         // The picture's last 64 x 64 pixels (its odd column included) on the window's pixels.
         const float u0 = float(kWide - 2 * kSize) / kWide, v0 = float(kHigh - 2 * kSize) / kHigh;
-        Vertex v[4] = {{0, 0, 255, 255, 255, 255, u0, v0},
-                       {kSize, 0, 255, 255, 255, 255, 1, v0},
-                       {kSize, kSize, 255, 255, 255, 255, 1, 1},
-                       {0, kSize, 255, 255, 255, 255, u0, 1}};
-        int indices[6] = {0, 1, 2, 0, 2, 3};
-        gl->drawGeometry(picture.get(), v, 4, indices, 6);
+        drawQuad(*gl, picture.get(), 0, 0, kSize, kSize, support::kWhite, {u0, v0, 1, 1});
         Image frame = gl->readFrame();
         EXPECT_TRUE(picture->opaque());
         EXPECT_EQ(picture->visibleBounds().size.width, kWide);
@@ -471,8 +448,6 @@ TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
         EXPECT_EQ(fromRgb.pixels, fromRgba.pixels);
         EXPECT_NE(pixel(fromRgb, kSize - 1, kSize / 2), (Color4B{0, 0, 0, 255})) << "the last column is missing";
     }
-    std::filesystem::remove(rgb);
-    std::filesystem::remove(rgba);
 }
 
 // A red square in a transparent margin, written to `dir`/inked.png (the path; empty when it cannot
@@ -496,7 +471,8 @@ std::string writeInked(const std::string& dir) {
 // shown, and one whose file is damaged past its header draws nothing.
 TEST_F(GlDevice, PicturesAskedForBeforeTheFirstFrameGetTheirPixelsWhenFirstNeeded) {
     constexpr int kSide = kInkedSide;
-    const std::string dir = std::filesystem::temp_directory_path() / ("brasslo-waiting-" + std::to_string(getpid()));
+    const support::TempDir temp("brasslo-waiting");
+    const std::string dir = temp.path();
     const std::string inked = writeInked(dir), damaged = dir + "/damaged.png";
     ASSERT_FALSE(inked.empty()) << IMG_GetError();
     {
@@ -516,24 +492,23 @@ TEST_F(GlDevice, PicturesAskedForBeforeTheFirstFrameGetTheirPixelsWhenFirstNeede
 
     auto cover = gl->createTexture(gradient(16, true));
     gl->clear({0, 0, 0, 255});
-    quad(*gl, hidden.get(), 0, 0, kSide, kSide);
-    quad(*gl, cover.get(), 0, 0, kSize, kSize);  // hides what came before it
-    quad(*gl, shown.get(), 0, 0, kSide, kSide);
-    quad(*gl, broken.get(), kSide, 0, kSize, kSide);
+    drawQuad(*gl, hidden.get(), 0, 0, kSide, kSide);
+    drawQuad(*gl, cover.get(), 0, 0, kSize, kSize);  // hides what came before it
+    drawQuad(*gl, shown.get(), 0, 0, kSide, kSide);
+    drawQuad(*gl, broken.get(), kSide, 0, kSize, kSide);
     gl->present();
     EXPECT_EQ(shown->visibleBounds(), measured);
     EXPECT_EQ(hidden->visibleBounds(), whole) << "read for a frame that hides it";
     EXPECT_TRUE(broken->visibleBounds().size.width == 0 && broken->visibleBounds().size.height == 0);
 
     gl->clear({0, 0, 0, 255});
-    quad(*gl, broken.get(), 0, 0, kSize, kSize);
+    drawQuad(*gl, broken.get(), 0, 0, kSize, kSize);
     const Image frame = gl->readFrame();
     ASSERT_EQ(frame.width, kSize);
     for (const auto& [x, y] : {std::pair{0, 0}, {kSize / 2, kSize / 2}, {kSize - 1, kSize - 1}})
         EXPECT_EQ(pixel(frame, x, y), (Color4B{0, 0, 0, 255})) << "the damaged picture drew something";
     gl->present();
     EXPECT_EQ(hidden->visibleBounds(), measured) << "not read once the first frame was shown";
-    std::filesystem::remove_all(dir);
 }
 
 // A page makes its context after the launch: textures made before it keep their pixels, and a frame
@@ -544,7 +519,8 @@ TEST_F(GlDevice, ADeviceWhoseContextComesLaterDecodesTheFirstFramesPicturesBefor
     gl = std::make_unique<eng::GlGraphics>(window, kSize, kSize, false, true);
     ASSERT_TRUE(gl->ok());
     constexpr int kSide = kInkedSide;
-    const std::string dir = std::filesystem::temp_directory_path() / ("brasslo-late-" + std::to_string(getpid()));
+    const support::TempDir temp("brasslo-late");
+    const std::string dir = temp.path();
     const std::string inked = writeInked(dir);
     ASSERT_FALSE(inked.empty()) << IMG_GetError();
     std::string why;
@@ -553,16 +529,16 @@ TEST_F(GlDevice, ADeviceWhoseContextComesLaterDecodesTheFirstFramesPicturesBefor
     ASSERT_TRUE(drawn && notDrawn && made) << why;
 
     gl->clear({0, 0, 0, 255});
-    quad(*gl, drawn.get(), 0, 0, kSide, kSide);
+    drawQuad(*gl, drawn.get(), 0, 0, kSide, kSide);
     gl->present();
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(gl->makeContext()) << gl->error();
     EXPECT_EQ(drawn->visibleBounds(), eng::Rect(7, 7, 18, 18)) << "measured when its pixels went up";
 
     gl->clear({0, 0, 0, 255});
-    quad(*gl, drawn.get(), 0, 0, kSide, kSide);
-    quad(*gl, notDrawn.get(), kSide, 0, kSize, kSide);
-    quad(*gl, made.get(), 0, kSide, 16, kSide + 16);
+    drawQuad(*gl, drawn.get(), 0, 0, kSide, kSide);
+    drawQuad(*gl, notDrawn.get(), kSide, 0, kSize, kSide);
+    drawQuad(*gl, made.get(), 0, kSide, 16, kSide + 16);
     const Image frame = gl->readFrame();
     ASSERT_EQ(frame.width, kSize);
     EXPECT_EQ(pixel(frame, 16, 16), (Color4B{255, 0, 0, 255})) << "decoded before the context";

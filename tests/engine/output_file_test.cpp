@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/base/OutputFile.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,13 +20,9 @@ namespace {
 
 class OutputFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/brasslo-output-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string dir;
+    void SetUp() override { ASSERT_FALSE(dir.empty()) << "no temporary folder"; }
+    support::TempDir temp{"brasslo-output"};
+    const std::string dir = temp.path();
 };
 
 TEST_F(OutputFile, WritesTheBytesOverAnOlderFile) {

@@ -16,6 +16,8 @@
 #include "engine/backends/sdl/SdlGraphics.h"
 #include "engine/backends/sdl/SoftwareGraphics.h"
 #include "engine/scene/Label.h"
+#include "tests/support/Quads.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using eng::Color4B;
@@ -48,14 +50,8 @@ protected:
         if (renderer) SDL_DestroyRenderer(renderer);
         if (surface) SDL_FreeSurface(surface);
     }
-    // A quad over [x0, x1) x [y0, y1) in frame pixels, in one geometry call.
-    void quad(const eng::Texture* texture, float x0, float y0, float x1, float y1, Color4B c = {255, 255, 255, 255}) {
-        Vertex v[4] = {{x0, y0, c.r, c.g, c.b, c.a, 0, 0},
-                       {x1, y0, c.r, c.g, c.b, c.a, 1, 0},
-                       {x1, y1, c.r, c.g, c.b, c.a, 1, 1},
-                       {x0, y1, c.r, c.g, c.b, c.a, 0, 1}};
-        int indices[6] = {0, 1, 2, 0, 2, 3};
-        graphics->drawGeometry(texture, v, 4, indices, 6);
+    void quad(const eng::Texture* texture, float x0, float y0, float x1, float y1, Color4B c = support::kWhite) {
+        support::drawQuad(*graphics, texture, x0, y0, x1, y1, c);
     }
     static Color4B pixel(const Image& image, int x, int y) {
         const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
@@ -174,7 +170,8 @@ TEST_P(FrameDevices, AdditiveBatchesAddLightAndLeaveTheTextureNormalAfterwards) 
 }
 
 TEST_P(FrameDevices, TexturesLoadFromFilesAndSaveAsPng) {
-    const std::string png = fs::temp_directory_path() / ("brasslo-sdl-" + std::to_string(getpid()) + ".png");
+    const support::TempDir temp("brasslo-sdl");
+    const std::string png = temp.file("frame.png");
     graphics->clear({10, 20, 30, 255});
     std::string why;
     ASSERT_TRUE(graphics->saveFramePng(png, why)) << why;
@@ -189,7 +186,6 @@ TEST_P(FrameDevices, TexturesLoadFromFilesAndSaveAsPng) {
     SDL_GetRGB(static_cast<Uint32*>(back->pixels)[0], back->format, &r, &g, &b);
     EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{10, 20, 30}));
     SDL_FreeSurface(back);
-    fs::remove(png);
 
     EXPECT_EQ(graphics->loadTexture(kFixtures + "/missing.png", "missing.png", why), nullptr);
     EXPECT_EQ(graphics->loadTexture(kFixtures + "/tone.mp3", "tone.mp3", why), nullptr) << "not an image";
@@ -199,8 +195,8 @@ TEST_P(FrameDevices, TexturesLoadFromFilesAndSaveAsPng) {
 // Image files of every size and state: within the budget (4096 a side) they load; larger ones are
 // refused from their header, before decoding; cut-off files are refused as damaged.
 TEST_P(FrameDevices, ImagesOverTheBudgetOrCutShortAreRefused) {
-    const fs::path dir = fs::temp_directory_path() / ("brasslo-images-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const support::TempDir temp("brasslo-images");
+    const fs::path dir = temp.path();
     auto save = [&](const std::string& name, int w, int h) {
         SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(image, nullptr, SDL_MapRGBA(image->format, 200, 100, 50, 255));
@@ -245,10 +241,23 @@ TEST_P(FrameDevices, ImagesOverTheBudgetOrCutShortAreRefused) {
             EXPECT_NE(texture, nullptr) << why;
             continue;
         }
+        // The software device reads a picture's header when loading it and decodes it when first
+        // drawing it: a file whose header is sound but whose data is cut short shows nothing.
+        if (GetParam() && c.path.ends_with("cut.png")) {
+            ASSERT_NE(texture, nullptr);
+            graphics->clear({0, 0, 0, 255});
+            quad(texture.get(), 0, 0, kSize, kSize);
+            const eng::Image frame = graphics->readFrame();
+            bool black = !frame.pixels.empty();
+            for (size_t i = 0; i + 3 < frame.pixels.size(); i += 4)
+                black = black && frame.pixels[i] == 0 && frame.pixels[i + 1] == 0 && frame.pixels[i + 2] == 0;
+            EXPECT_TRUE(black) << "drawn as nothing over the black";
+            EXPECT_EQ(texture->visibleBounds(), eng::Rect());
+            continue;
+        }
         EXPECT_EQ(texture, nullptr);
         EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
     }
-    fs::remove_all(dir);
 }
 
 TEST(SoftwareGraphicsInAWindow, PresentShowsTheFrameLetterboxedOnTheWindowSurface) {
@@ -356,10 +365,10 @@ TEST(SdlAudioDevice, DecodesMp3AndOggAndDrivesTheMusicChannel) {
     ASSERT_NE(mp3, nullptr);
     ASSERT_NE(ogg, nullptr);
     EXPECT_EQ(audio.load(kFixtures + "/missing.mp3"), nullptr);
-    const std::string garbage = fs::temp_directory_path() / ("brasslo-garbage-" + std::to_string(getpid()) + ".mp3");
+    const support::TempDir temp("brasslo-garbage");
+    const std::string garbage = temp.file("garbage.mp3");
     std::ofstream(garbage) << "this is not a sound";
     EXPECT_EQ(audio.load(garbage), nullptr);
-    fs::remove(garbage);
 
     audio.setMusicVolume(0.5f);
     audio.playMusic(ogg, true);
@@ -387,7 +396,8 @@ TEST(SdlAudioDevice, DeferredSoundsAreFoundAtOnceAndDecodedWhenPlayedOrAskedFor)
     eng::SdlAudio audio(true, true);
     ASSERT_TRUE(audio.mixerOpen());
     EXPECT_EQ(audio.load(kFixtures + "/missing.mp3"), nullptr) << "a missing file is missing at once";
-    const std::string garbage = fs::temp_directory_path() / ("brasslo-garbage-" + std::to_string(getpid()) + ".mp3");
+    const support::TempDir temp("brasslo-garbage");
+    const std::string garbage = temp.file("garbage.mp3");
     std::ofstream(garbage) << "this is not a sound";
     auto mp3 = audio.load(kFixtures + "/tone.mp3");
     auto ogg = audio.load(kFixtures + "/tone.ogg");
@@ -400,9 +410,53 @@ TEST(SdlAudioDevice, DeferredSoundsAreFoundAtOnceAndDecodedWhenPlayedOrAskedFor)
     EXPECT_TRUE(audio.decodeNext());  // tone.mp3
     EXPECT_TRUE(audio.decodeNext());  // the garbage, to nothing
     EXPECT_FALSE(audio.decodeNext()) << "neither the played sound nor the released one is decoded again";
-    fs::remove(garbage);
     EXPECT_GT(audio.play(mp3, false, 1.0f, 0.0f), 0);
     EXPECT_EQ(audio.play(bad, false, 1.0f, 0.0f), -1);
+}
+
+// A long sound (narration, music) is not decoded ahead and not kept: its data is held while a voice
+// or the music plays it and goes after; a short one stays decoded. Each cue still plays at once.
+TEST(SdlAudioDevice, LongSoundsAreHeldOnlyWhilePlayed) {
+    eng::SdlAudio audio(true, true);
+    ASSERT_TRUE(audio.mixerOpen());
+    // A second of silence as a WAV file, over the long sounds' file size.
+    const std::string wav = fs::temp_directory_path() / ("brasslo-long-" + std::to_string(getpid()) + ".wav");
+    {
+        const uint32_t rate = 22050, bytes = rate * 2;
+        std::ofstream out(wav, std::ios::binary);
+        const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        out << "RIFF";
+        u32(36 + bytes);
+        out << "WAVEfmt ";
+        u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+        out << "data";
+        u32(bytes);
+        out << std::string(bytes, '\0');
+    }
+    ASSERT_GT(static_cast<long long>(fs::file_size(wav)), eng::SdlAudio::kLongFileBytes);
+    auto effect = audio.load(kFixtures + "/tone.mp3");
+    auto narration = audio.load(wav);
+    ASSERT_TRUE(effect && narration);
+    EXPECT_TRUE(audio.decodeNext());
+    EXPECT_FALSE(audio.decodeNext()) << "the long one is not decoded ahead";
+    const size_t kept = audio.decodedBytes();
+    EXPECT_GT(kept, 0u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int voice = audio.play(narration, false, 1.0f, 0.0f);
+        ASSERT_GT(voice, 0) << "decoded on the spot";
+        EXPECT_EQ(Mix_Playing(-1), 1);
+        EXPECT_EQ(audio.decodedBytes(), kept + 4 * 22050u) << "a second of 16-bit stereo held while it plays";
+        audio.stopVoice(voice);
+        audio.decodeNext();  // a frame later
+        EXPECT_EQ(audio.decodedBytes(), kept) << "its data gone, the effect's kept";
+    }
+    audio.playMusic(narration, false);
+    EXPECT_EQ(audio.decodedBytes(), kept + 4 * 22050u) << "held by the music";
+    audio.stopMusic();
+    narration.reset();
+    fs::remove(wav);
 }
 
 // A page opens its device after its first frame: what the game asked of it before then starts when

@@ -29,6 +29,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Settings.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -82,9 +83,7 @@ public:
 class HeadlessHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brasslo-host-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.empty()) << "no temporary folder";
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "assets");
         options.frameSize = {540, 960};
@@ -96,7 +95,6 @@ protected:
     }
     void TearDown() override {
         host.reset();
-        fs::remove_all(dir);
     }
     // The way of running under test.
     virtual std::unique_ptr<eng::Host> make(const eng::HostOptions& o) { return std::make_unique<eng::HeadlessHost>(o); }
@@ -105,7 +103,8 @@ protected:
         ASSERT_TRUE(host->start()) << host->error();
         ASSERT_TRUE(host->launch()) << host->error();
     }
-    fs::path dir;
+    support::TempDir temp{"brasslo-host"};
+    const fs::path dir = temp.path();
     eng::HostOptions options;
     ProbeApp app;
     std::unique_ptr<eng::Host> host;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/backends/sdl/SdlAudio.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +76,8 @@ int largestStep(const std::vector<int16_t>& samples) {
 
 TEST(SdlMusicFades, NoStartStopPauseOrReplaceStepsBeyondTheMusicsOwn) {
     const std::vector<int16_t> tone = cosine();
-    const std::string path = fs::temp_directory_path() / ("brasslo-cosine-" + std::to_string(getpid()) + ".wav");
+    const support::TempDir temp("brasslo-cosine");
+    const std::string path = temp.file("cosine.wav");
     writeWav(path, tone);
     eng::SdlAudio audio(true);
     ASSERT_TRUE(audio.mixerOpen());

@@ -17,6 +17,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/storage/Settings.h"
 #include "engine/storage/SettingsFormat.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using eng::EventLog;
@@ -27,15 +28,12 @@ namespace {
 class SettingsStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brasslo-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(dir.empty()) << "no temporary folder";
         engine = std::make_unique<eng::Engine>();
         EventLog::instance().setCapture(true);
     }
     void TearDown() override {
         engine.reset();
-        fs::remove_all(dir);
     }
     std::string path(const char* name) const { return dir + "/" + name; }
     void write(const char* name, const std::string& text) const { std::ofstream(path(name), std::ios::binary) << text; }
@@ -52,7 +50,8 @@ protected:
             if (e["kind"].asString() == "log") out += e["text"].asString() + "\n";
         return out;
     }
-    std::string dir;
+    support::TempDir temp{"brasslo-settings"};
+    const std::string dir = temp.path();
     std::unique_ptr<eng::Engine> engine;
 };
 

@@ -10,16 +10,7 @@
 #include "app/NativeEntry.h"
 #include "engine/automation/EventLog.h"
 
-GameTest::GameTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brasslo-game-XXXXXX").string();
-    if (mkdtemp(pattern.data())) dataDir = pattern;
-}
-
-GameTest::~GameTest() {
-    host.reset();
-    std::error_code ignored;
-    if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ignored);
-}
+GameTest::~GameTest() { host.reset(); }
 
 void GameTest::startHost(const LaunchOptions& options) {
     ASSERT_FALSE(dataDir.empty()) << "no temporary data folder";

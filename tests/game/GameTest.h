@@ -15,6 +15,7 @@
 #include "engine/app/Application.h"
 #include "engine/base/Json.h"
 #include "engine/host/HeadlessHost.h"
+#include "tests/support/TempDir.h"
 
 struct LaunchOptions {
     eng::Size frame{1080, 1920};
@@ -27,7 +28,6 @@ class GameTest : public ::testing::Test {
 protected:
     using NodeTest = std::function<bool(const eng::Json&)>;
 
-    GameTest();
     ~GameTest() override;
 
     // Starts the host on this test's data folder; the game is not launched yet.
@@ -76,6 +76,7 @@ protected:
     void release(eng::Vec2 at);
     void tap(eng::Vec2 at);
 
-    std::filesystem::path dataDir;
+    support::TempDir data{"brasslo-game"};
+    const std::filesystem::path dataDir = data.path();
     std::unique_ptr<eng::Host> host;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Reads every #include of the engine, the game and the hosts against the arrows of arrows.txt and
-names the file and line of each include that no arrow allows. Exit status 1 when there is one."""
+names the file and line of each include that no arrow allows, and names any circle of arrows in the
+table (folders that would include each other). Exit status 1 when there is either."""
 import argparse
 import os
 import re
@@ -47,6 +48,28 @@ def read_arrows(path):
                     sys.exit(f"{where}: expected 'folder: allowed folders'")
                 arrows[folder.strip()] = expand(allowed.split(), where)
     return arrows
+
+
+def circles(arrows):
+    """Each circle of arrows between the engine's folders, as the folders along it, the first again at
+    the end. (The game's folders may use each other; its screens meet through app/navigation.h.)"""
+    found, done = [], set()
+
+    def visit(folder, path):
+        if folder in path:
+            found.append(path[path.index(folder):] + [folder])
+            return
+        if folder in done:
+            return
+        for target in sorted(arrows.get(folder, ())):
+            if target in arrows and target != folder and target.startswith("engine/"):
+                visit(target, path + [folder])
+        done.add(folder)
+
+    for folder in sorted(arrows):
+        if folder.startswith("engine/"):
+            visit(folder, [])
+    return found
 
 
 def folder_of(path, folders):
@@ -103,7 +126,9 @@ def main():
     parser.add_argument("root", help="the source tree")
     parser.add_argument("--arrows", default=os.path.join(os.path.dirname(__file__), "arrows.txt"))
     args = parser.parse_args()
-    faults = check(args.root, read_arrows(args.arrows))
+    arrows = read_arrows(args.arrows)
+    faults = [f"{args.arrows}: the arrows go round: {' -> '.join(c)}" for c in circles(arrows)]
+    faults += check(args.root, arrows)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

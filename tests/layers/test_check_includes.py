@@ -50,6 +50,13 @@ class CheckIncludes(unittest.TestCase):
         })
         self.assertEqual(faults, [])
 
+    def test_the_table_has_no_circle_and_a_circle_is_named(self):
+        self.assertEqual(check_includes.circles(ARROWS), [])
+        arrows = dict(ARROWS)
+        arrows["engine/scheduler"] = ARROWS["engine/scheduler"] | {"engine/scene"}
+        self.assertEqual(check_includes.circles(arrows),
+                         [["engine/scene", "engine/scheduler", "engine/scene"]])
+
     def test_a_folder_without_a_line_and_an_unknown_include_are_faults(self):
         faults = faults_of({
             "engine/newmodule/Thing.cpp": "#include <vector>\n",

@@ -160,8 +160,71 @@ test("a first visit fetches each file once, compressed, the offline copy include
     await h.waitFirstFrame(page);
     const t = await h.tree(page);
     assert.equal(h.runningClass(t), "firstSplash");
-    assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
+    await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 30000});
+    assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror") || /not loaded/.test(l)), page.consoleLines.join("\n"));
   });
+});
+
+// A line that says a file is missing or a package was refused.
+const MISSING = /not loaded|cannot load/;
+
+// The first stage's files held back (its pictures) and refused (its English words): the start button
+// leads to the loading picture, which shows the waiting for the network, and the stage follows when
+// they come; nothing is logged as missing meanwhile.
+test("a scene whose files are held back waits behind the loading picture, then starts", async () => {
+  const faulty = await h.startFaultyServer();
+  faulty.fault(/^\/packages\/stage1\./, "hold");
+  faulty.fault(/^\/packages\/stage1-en\./, "fail");
+  const context = await browser.createBrowserContext();
+  const page = await h.openGame(context, `http://127.0.0.1:${faulty.port}/?lang=en&seed=1&device=phone`);
+  try {
+    await toTitle(page);
+    await h.tap(page, START);
+    let t = await h.waitFor(page, (t) => h.runningClass(t) === "loadingPicture" && t.transition === null, "the loading picture");
+    h.find(t, (n) => n.type === "Sprite" && n.image === "splash/face.png", "the hero");
+    t = await h.waitFor(page, (t) => h.find(t, (n) => n.name === "no signal", "the signal").visible, "the no-signal sign", 10000);
+    const progress = h.find(t, (n) => n.name === "progress", "the bar").scale[0];
+    assert.ok(progress >= 0 && progress < 1, "progress " + progress);
+    await h.sleep(1000);
+    assert.equal(h.runningClass(await h.tree(page)), "loadingPicture");
+    faulty.release();
+    t = await h.waitFor(page, (t) => h.runningClass(t) === "firstPuzzle" && t.transition === null, "stage one", 30000);
+    h.find(t, (n) => n.type === "Sprite" && n.image === "p1/robot.png" && n.box[2] > 0, "the robot's outline");
+    assert.ok(!page.consoleLines.some((l) => MISSING.test(l) && !/package stage1-en/.test(l)), page.consoleLines.join("\n"));
+  } finally {
+    await context.close();
+    await faulty.stop();
+  }
+});
+
+// Each package that comes wrong once is fetched again and only the right one is written: the files
+// in the page's file system are those of the build.
+test("a failed, a truncated and a damaged package are tried again and never used", async () => {
+  const cases = [["common-1", "fail"], ["stage1", "truncate"], ["options", "corrupt"]];
+  const faulty = await h.startFaultyServer();
+  for (const [name, kind] of cases) faulty.fault(new RegExp(`^/packages/${name}\\.`), kind, 1);
+  const context = await browser.createBrowserContext();
+  const page = await h.openGame(context, `http://127.0.0.1:${faulty.port}/?lang=en&seed=1&device=phone`,
+                                {noWorker: true});
+  try {
+    await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 60000});
+    const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
+    for (const [name, kind] of cases) {
+      assert.equal(faulty.count(new RegExp(`^/packages/${name}\\.`)), 2, name + " fetched twice");
+      assert.ok(page.consoleLines.some((l) => l.includes(`package ${name} not loaded`)), `${name} (${kind}) refused`);
+      const entry = table.find((e) => e.name === name);
+      const packed = readFileSync(join(h.SITE, entry.file));
+      for (const file of entry.files) {
+        const written = await page.evaluate((path) => Array.from(FS.readFile(path)), file.path);
+        assert.ok(packed.subarray(file.offset, file.offset + file.size).equals(Buffer.from(written)), file.path);
+      }
+    }
+    await toFirstStage(page);
+    assert.ok(!page.consoleLines.some((l) => /image file|audio:/.test(l)), page.consoleLines.join("\n"));
+  } finally {
+    await context.close();
+    await faulty.stop();
+  }
 });
 
 // A copy of the built site, then rebuilt with one changed file.
@@ -212,7 +275,9 @@ test("full storage: no offline copy, the game plays online, the page says so onc
     await h.sleep(2000);
     assert.equal(await page.$eval("#note", (n) => n.hidden), true, "said once");
     for (const name of Object.keys(h.workerFiles())) {
-      assert.ok(own.log.filter((e) => e.path === served(name)).length <= 1, name + " asked for once: " + JSON.stringify(own.log));
+      // A revalidation (304) sends no body: the browser's own look at the icons, once the worker is
+      // registered, may make one.
+      assert.ok(fetched(own.log, served(name)) <= 1, name + " fetched once: " + JSON.stringify(own.log));
     }
   });
 });

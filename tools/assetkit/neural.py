@@ -9,7 +9,7 @@ import tempfile
 KIT = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(KIT))
 SCRIPT = os.path.join(KIT, "piper_voice.py")
-MODEL_FILES = (".onnx", ".onnx.json")
+MODEL_FILES = (".onnx", ".onnx.json")   # the model and its config, as the repository names them
 
 
 class Unavailable(Exception):
@@ -31,10 +31,18 @@ def model_path(voice):
                         voice["piper"] + ".onnx")
 
 
+def model_files(voice):
+    return [model_path(voice), model_path(voice) + ".json"]
+
+
+def have_model(voice):
+    return all(os.path.isfile(path) for path in model_files(voice))
+
+
 def model_inputs(voice):
     """The model's files and the environment's Python, for a line's digest: a line is spoken anew
     when they come, go or change."""
-    return [model_path(voice) + suffix[len(".onnx"):] for suffix in MODEL_FILES] + [python()]
+    return model_files(voice) + [python()]
 
 
 def call(args, what):
@@ -44,27 +52,30 @@ def call(args, what):
     done = subprocess.run([python(), SCRIPT] + args, capture_output=True)
     if done.returncode != 0:
         tail = done.stderr.decode("utf-8", "replace").strip().splitlines()
-        raise Unavailable("%s: %s" % (what, tail[-1] if tail else "exit status %d" % done.returncode))
+        reason = tail[-1] if tail else "exit status %d" % done.returncode
+        raise Unavailable("%s: %s" % (what, reason))
     return done.stdout.decode("utf-8", "replace")
 
 
 def fetch(voice):
     """Brings the voice's model into the cache unless it is there; raises Unavailable with the
     reason when it cannot."""
-    model = model_path(voice)
-    if all(os.path.isfile(model + suffix[len(".onnx"):]) for suffix in MODEL_FILES):
+    if have_model(voice):
         return
     names = [voice["folder"] + "/" + voice["piper"] + suffix for suffix in MODEL_FILES]
-    call(["fetch", cache(), voice["repo"]] + names, "fetching %s from %s" % (voice["piper"], voice["repo"]))
+    call(["fetch", cache(), voice["repo"]] + names,
+         "fetching %s from %s" % (voice["piper"], voice["repo"]))
 
 
 def speak(voice, text, raw):
     """Speaks text into the WAV file raw with the model in the cache."""
     model = model_path(voice)
-    if not all(os.path.isfile(model + suffix[len(".onnx"):]) for suffix in MODEL_FILES):
+    if not have_model(voice):
         raise Unavailable("model %s is not in %s" % (voice["piper"], cache()))
     with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as f:
         f.write(text)
         f.flush()
+        damaged = "model %s (damaged? remove %s to fetch it again)" % (voice["piper"],
+                                                                       os.path.dirname(model))
         call(["speak", model, f.name, raw, voice["length_scale"], voice["noise_scale"],
-              voice["noise_w"], voice["pause"]], "model %s" % voice["piper"])
+              voice["noise_w"], voice["pause"]], damaged)

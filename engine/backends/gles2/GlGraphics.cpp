@@ -272,7 +272,7 @@ void GlGraphics::setClip(std::optional<Rect> pixels) {
     int x0 = static_cast<int>(std::floor(pixels->minX())), x1 = static_cast<int>(std::ceil(pixels->maxX()));
     int y0 = static_cast<int>(std::floor(pixels->minY())), y1 = static_cast<int>(std::ceil(pixels->maxY()));
     clip_ = SDL_Rect{x0, frame_.height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    // One over the whole output clips nothing, and keeps a fill of it free (see record()).
+    // One over the whole output clips nothing, and keeps a fill of it free (see GlFrame::record()).
     if (x0 <= 0 && y0 <= 0 && x1 >= frame_.width && y1 >= frame_.height) clip_.reset();
 }
 

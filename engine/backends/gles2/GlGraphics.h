@@ -11,7 +11,14 @@
 // nor presented again; a frame that differs in a few places is redrawn only there, into a kept copy
 // of the last frame that is then shown whole (or straight into the window, where its back buffer
 // outlives a swap), so a screen with small animations costs little. Where the driver rasterises on
-// the CPU, light layers are drawn by our own span rasteriser and sent up whole.
+// the CPU, light layers are drawn by our own span rasteriser and sent up whole (GlCpuLayer.h).
+//
+// A picture without transparency goes up as RGB texels, opaque without an alpha scan. A picture asked
+// for before the first frame is shown is read for its size only: a frame that draws it decodes it,
+// and one the first frame hides (the intro's pictures under its opening picture) is decoded one a
+// frame once that frame is shown, so the first frame waits only for what it shows. The parts, one
+// file each: the call table (GlApi), the shaders (GlShaders), textures (GlTexture), the frame record
+// and its damage (GlFrame, CPU only), light layers on the CPU (GlCpuLayer), and this device.
 #pragma once
 
 #include <SDL.h>

@@ -16,6 +16,11 @@ class SoftwareTexture : public Texture {
 public:
     // `pixels`: straight RGBA bytes, `pitch` bytes a row.
     SoftwareTexture(const uint8_t* pixels, int pitch, int width, int height, std::string name);
+    // Its size alone, for a picture decoded when it is first drawn: fill() gives the pixels.
+    SoftwareTexture(int width, int height, std::string name) : Texture(width, height, std::move(name)) {}
+    // Takes the pixels (as the first constructor), or none to see when `pixels` is nullptr.
+    void fill(const uint8_t* pixels, int pitch);
+    bool filled() const { return !ink_.empty() || height() <= 0; }
     TexelSource source() const { return {texels_.data(), width(), height(), opaque(), ink_.data()}; }
 
 private:

@@ -19,32 +19,55 @@ namespace {
 // slowest part of loading); the output device converts the mix as it plays.
 constexpr int kMixRate = 22050;
 
+// Decoded sound data, freed when the last holder lets go; `decoded` counts the bytes held.
+using Chunk = std::shared_ptr<Mix_Chunk>;
+Chunk holdChunk(Mix_Chunk* chunk, const std::shared_ptr<std::atomic<size_t>>& decoded) {
+    if (!chunk) return nullptr;
+    *decoded += chunk->alen;
+    return Chunk(chunk, [decoded](Mix_Chunk* c) {
+        *decoded -= c->alen;
+        Mix_FreeChunk(c);
+    });
+}
+
 class SdlSound : public Sound {
 public:
-    explicit SdlSound(Mix_Chunk* chunk) : chunk_(chunk) {}
-    // A sound decoded when first played, or sooner by SdlAudio::decodeNext().
-    explicit SdlSound(std::string path) : path_(std::move(path)) {}
-    ~SdlSound() override {
-        if (chunk_) Mix_FreeChunk(chunk_);
-    }
-    Mix_Chunk* chunk() {
-        if (!path_.empty()) decode();
-        return chunk_;
-    }
-    bool pending() const { return !path_.empty(); }
-    void decode() {
+    // Decoded at load, and kept.
+    explicit SdlSound(Chunk chunk) : kept_(std::move(chunk)) {}
+    // Decoded when first played or, if `keep` (a short effect), sooner by SdlAudio::decodeNext(), and
+    // then kept. One not kept (long narration, music) is decoded whenever it plays with nothing else
+    // playing it, and its data goes when its voice or the music is done with it.
+    SdlSound(std::string path, bool keep, std::shared_ptr<std::atomic<size_t>> decoded)
+        : path_(std::move(path)), keep_(keep), decoded_(std::move(decoded)) {}
+    Chunk chunk() {
+        if (kept_) return kept_;
+        if (Chunk playing = playing_.lock()) return playing;
+        if (path_.empty()) return nullptr;
         SDL_RWops* stream = openAsset(path_);
-        chunk_ = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
-        if (!chunk_) logOnce("audio-decode:" + path_, "audio: cannot decode \"" + path_ + "\"");
-        path_.clear();
+        Chunk chunk = holdChunk(stream ? Mix_LoadWAV_RW(stream, 1) : nullptr, decoded_);
+        if (!chunk) {
+            logOnce("audio-decode:" + path_, "audio: cannot decode \"" + path_ + "\"");
+            path_.clear();
+        } else if (keep_) {
+            kept_ = chunk;
+            path_.clear();
+        } else {
+            playing_ = chunk;
+        }
+        return chunk;
     }
+    // Waiting for a decode ahead of its first play.
+    bool pending() const { return keep_ && !path_.empty(); }
 
 private:
-    Mix_Chunk* chunk_ = nullptr;  // nullptr when the mixer is closed or the file did not decode
-    std::string path_;            // while not yet decoded
+    Chunk kept_;
+    std::weak_ptr<Mix_Chunk> playing_;  // one not kept, while something plays it
+    std::string path_;                  // while it may still be decoded
+    bool keep_ = true;
+    std::shared_ptr<std::atomic<size_t>> decoded_;
 };
 
-Mix_Chunk* chunkOf(const std::shared_ptr<Sound>& sound) {
+Chunk chunkOf(const std::shared_ptr<Sound>& sound) {
     auto* s = dynamic_cast<SdlSound*>(sound.get());
     return s ? s->chunk() : nullptr;
 }
@@ -65,7 +88,7 @@ SdlAudio::SdlAudio(bool silent, bool deferDecoding, bool openLater)
       waiting_(true),
       deferDecoding_(deferDecoding || openLater),
       channelVoice_(kChannels, 0),
-      channelSound_(kChannels) {
+      channelChunk_(kChannels) {
     if (!openLater) open();
 }
 
@@ -94,7 +117,7 @@ void SdlAudio::open() {
     Mix_HookMusic(&SdlAudio::mixMusic, this);
 
     for (const WaitingVoice& v : std::exchange(waitingVoices_, {}))
-        if (Mix_Chunk* chunk = chunkOf(v.sound)) startVoice(v.sound, chunk, v.loop, v.volume, v.pan, v.voice);
+        if (Chunk chunk = chunkOf(v.sound)) startVoice(chunk, v.loop, v.volume, v.pan, v.voice);
     const WaitingMusic music = std::exchange(waitingMusic_, {});
     setMusicVolume(music.volume);
     if (music.sound) {
@@ -116,7 +139,7 @@ SdlAudio::~SdlAudio() {
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
     music_.reset();
-    channelSound_.clear();
+    channelChunk_.clear();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -130,28 +153,35 @@ std::shared_ptr<Sound> SdlAudio::load(const std::string& path) {
         return std::make_shared<SdlSound>(nullptr);
     }
     if (deferDecoding_) {  // found now, so a missing file is still missing at once; decoded later
+        const bool keep = SDL_RWsize(stream) <= kLongFileBytes;
         SDL_RWclose(stream);
-        auto sound = std::make_shared<SdlSound>(path);
-        pending_.push_back(sound);
+        auto sound = std::make_shared<SdlSound>(path, keep, decoded_);
+        if (keep) pending_.push_back(sound);
         return sound;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
+    Chunk chunk = holdChunk(Mix_LoadWAV_RW(stream, 1), decoded_);
     if (!chunk) return nullptr;
     return std::make_shared<SdlSound>(chunk);
 }
 
 bool SdlAudio::decodeNext() {
     if (!open_) return false;  // decoding converts to the open device's format
+    releaseFinished();
     while (!pending_.empty()) {
         std::shared_ptr<Sound> sound = pending_.front().lock();
         pending_.pop_front();
         auto* s = static_cast<SdlSound*>(sound.get());
         if (s && s->pending()) {
-            s->decode();
+            s->chunk();
             return true;
         }
     }
     return false;
+}
+
+void SdlAudio::releaseFinished() {
+    for (int channel = 0; channel < kChannels; ++channel)
+        if (channelChunk_[channel] && !Mix_Playing(channel)) channelChunk_[channel].reset();
 }
 
 int SdlAudio::play(const std::shared_ptr<Sound>& sound, bool loop, float volume, float pan) {
@@ -160,19 +190,21 @@ int SdlAudio::play(const std::shared_ptr<Sound>& sound, bool loop, float volume,
         waitingVoices_.push_back({sound, loop, volume, pan, nextVoice_});
         return nextVoice_++;
     }
-    Mix_Chunk* chunk = open_ ? chunkOf(sound) : nullptr;
-    return chunk ? startVoice(sound, chunk, loop, volume, pan, nextVoice_++) : -1;
+    if (!open_) return -1;
+    releaseFinished();
+    Chunk chunk = chunkOf(sound);
+    return chunk ? startVoice(chunk, loop, volume, pan, nextVoice_++) : -1;
 }
 
-int SdlAudio::startVoice(const std::shared_ptr<Sound>& sound, Mix_Chunk* chunk, bool loop, float volume, float pan, int voice) {
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+int SdlAudio::startVoice(const Chunk& chunk, bool loop, float volume, float pan, int voice) {
+    int channel = Mix_PlayChannel(-1, chunk.get(), loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) return -1;
     Mix_Volume(channel, mixVolume(volume));
     float p = std::clamp(pan, -1.0f, 1.0f);
     Mix_SetPanning(channel, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - p))),
                    static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + p))));
     channelVoice_[channel] = voice;
-    channelSound_[channel] = sound;
+    channelChunk_[channel] = chunk;
     return voice;
 }
 
@@ -194,9 +226,9 @@ void SdlAudio::playMusic(const std::shared_ptr<Sound>& sound, bool loop) {
         waitingMusic_.paused = false;
         return;
     }
-    Mix_Chunk* chunk = open_ ? chunkOf(sound) : nullptr;
+    Chunk chunk = open_ ? chunkOf(sound) : nullptr;
     if (!chunk) return;
-    music_->start(sound, reinterpret_cast<const int16_t*>(chunk->abuf),
+    music_->start(chunk, reinterpret_cast<const int16_t*>(chunk->abuf),
                   chunk->alen / (sizeof(int16_t) * outputChannels_), loop);
 }
 

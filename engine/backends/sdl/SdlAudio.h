@@ -1,6 +1,7 @@
 // The audio device over SDL_mixer. Every sound is decoded whole (MP3, OGG, WAV...), when loaded or,
 // where the first frame must not wait for a whole catalogue (the host's windows and pages), when first
-// played or when the host has a moment for it. Music
+// played or, for a short effect, when the host has a moment for it; a long sound's data is held only
+// while it plays. Music
 // plays a decoded sound through the mixer's music hook, on our own MusicMixer, which fades it in and
 // out so that it never clicks. With no usable output the mixer runs on SDL's dummy driver (real decoding, no sound); with
 // no mixer at all sounds still load (the file must be readable) and play nowhere.
@@ -11,6 +12,7 @@
 
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -32,9 +34,14 @@ public:
     // Whether the mixer is open (false: nothing is decoded or played).
     bool mixerOpen() const { return open_; }
 
+    // Deferred sounds from files over this size (long narration, music) are neither decoded ahead
+    // nor kept: decoded when they play, their data goes once nothing plays them.
+    static constexpr long long kLongFileBytes = 20000;
     std::shared_ptr<Sound> load(const std::string& path) override;
-    // Decodes the oldest loaded sound still waiting; false when none waits.
+    // Decodes the oldest loaded short sound still waiting; false when none waits.
     bool decodeNext();
+    // Bytes of decoded sound data held (by sounds, voices and the music).
+    size_t decodedBytes() const { return *decoded_; }
     int play(const std::shared_ptr<Sound>& sound, bool loop, float volume, float pan) override;
     void stopVoice(int voice) override;
     void playMusic(const std::shared_ptr<Sound>& sound, bool loop) override;
@@ -46,7 +53,9 @@ public:
 
 private:
     static void mixMusic(void* self, Uint8* stream, int bytes);
-    int startVoice(const std::shared_ptr<Sound>& sound, Mix_Chunk* chunk, bool loop, float volume, float pan, int voice);
+    int startVoice(const std::shared_ptr<Mix_Chunk>& chunk, bool loop, float volume, float pan, int voice);
+    // Lets go of the data of voices that have ended.
+    void releaseFinished();
 
     // What was asked before open(): voices to start, and the music channel's last state.
     struct WaitingVoice {
@@ -71,9 +80,10 @@ private:
     std::deque<std::weak_ptr<Sound>> pending_;  // loaded, not yet decoded
     int outputChannels_ = 2;
     std::unique_ptr<MusicMixer> music_;  // while the mixer is open
-    // The voice id last started on each channel; sounds kept alive while they may play.
+    // The voice id last started on each channel; the data it plays, held while it may play.
     std::vector<int> channelVoice_;
-    std::vector<std::shared_ptr<Sound>> channelSound_;
+    std::vector<std::shared_ptr<Mix_Chunk>> channelChunk_;
+    std::shared_ptr<std::atomic<size_t>> decoded_ = std::make_shared<std::atomic<size_t>>(0);
     int nextVoice_ = 1;
 };
 

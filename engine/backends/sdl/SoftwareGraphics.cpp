@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backends/sdl/ImageDecode.h"
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -21,9 +22,34 @@ SoftwareGraphics::~SoftwareGraphics() {
 
 std::shared_ptr<Texture> SoftwareGraphics::loadTexture(const std::string& path, const std::string& name,
                                                        std::string& why) {
+    const std::optional<ImageHeader> header = readImageHeader(path, 0, why);
+    if (!header && !why.empty()) return nullptr;
+    if (header) {
+        auto texture = std::make_shared<SoftwareTexture>(header->width, header->height, name);
+        std::erase_if(waiting_, [](const Waiting& w) { return w.texture.expired(); });
+        waiting_.push_back({texture, path});
+        return texture;
+    }
     return decodeTexture(path, 0, why, [&](const uint8_t* rgba, int pitch, int w, int h, int) {
         return std::make_shared<SoftwareTexture>(rgba, pitch, w, h, name);
     });
+}
+
+void SoftwareGraphics::giveWaitingPixels(const Texture* texture) {
+    const auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                                 [&](const Waiting& w) { return w.texture.lock().get() == texture; });
+    if (it == waiting_.end()) return;
+    const std::shared_ptr<SoftwareTexture> picture = it->texture.lock();
+    const std::string path = it->path;
+    waiting_.erase(it);
+    std::string why = "its pixels do not match its header";
+    decodeTexture(path, 0, why, [&](const uint8_t* rgba, int pitch, int w, int h, int) {
+        if (w == picture->width() && h == picture->height()) picture->fill(rgba, pitch);
+        return nullptr;
+    });
+    if (picture->filled()) return;
+    picture->fill(nullptr, 0);
+    logOnce("image:" + picture->name(), "image file " + picture->name() + " not loaded: " + why);
 }
 
 std::shared_ptr<Texture> SoftwareGraphics::createTexture(const Image& image) {
@@ -74,6 +100,7 @@ bool SoftwareGraphics::coversFrame(const Vertex* vertices, int vertexCount, cons
 
 void SoftwareGraphics::drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                     int indexCount) {
+    if (texture && !waiting_.empty()) giveWaitingPixels(texture);
     const TexelSource source = texture ? static_cast<const SoftwareTexture*>(texture)->source() : TexelSource{};
     const TexelSource* texels = texture ? &source : nullptr;
     if (layer_.open()) {

@@ -1,6 +1,8 @@
 // The graphics device for frames drawn by the CPU: headless runs, shots, and windows where no OpenGL
 // renderer can be had. The frame is our own buffer of premultiplied ARGB8888 words, drawn by the span
 // rasteriser; SDL decodes images, writes PNGs and, in a window, shows the frame on the window's surface.
+// A PNG or JPEG picture is read for its size when loaded and decoded when a frame first draws it, so
+// a picture nothing draws (every picture of a headless run without shots) holds no pixels.
 #pragma once
 
 #include <SDL.h>
@@ -43,6 +45,8 @@ public:
     const FillCounts& fillCounts() const { return counts_; }
 
 private:
+    // A picture read for its size only gets its pixels when it is first drawn.
+    void giveWaitingPixels(const Texture* texture);
     // Writes the pending background colour over the frame.
     void settleFill();
     // Whether the first quad of a draw is one colour over the whole frame, unclipped, blended normally.
@@ -57,6 +61,11 @@ private:
     LightLayer layer_;
     SDL_Window* window_;
     SDL_Surface* frameSurface_ = nullptr;  // windowed: the frame as an SDL surface, for the scaled blit
+    struct Waiting {
+        std::weak_ptr<SoftwareTexture> texture;
+        std::string path;
+    };
+    std::vector<Waiting> waiting_;  // pictures not drawn yet, their pixels still in their files
 };
 
 }  // namespace eng
