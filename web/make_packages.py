@@ -26,6 +26,7 @@ GROUPS = [
     (r"^sound/(op\d+|start)_", "launch"),  # the intro's narration, the title's greeting
     (r"^sound/meteor\.", "launch"),  # the intro's meteor
     (r"^fire\.png$", "launch"),  # the intro's sparkles
+    (r"^mark_done\.png$", "launch"),  # the title's row of finished stages (the stage buttons' too)
     (r"^p(\d+)[/_]", r"stage\1"),
     (r"^sound/p(\d+)_", r"stage\1"),
     (r"^(finish/|sound/ending)", "ending"),

@@ -1,8 +1,8 @@
 // The web build in Debian's chromium, headless: the intro and its hand-over, touches (skip, the story
-// door, a part dragged onto its place, two fingers), options kept across a reload, the offline copy
-// (each file fetched once, offline play, updates, full storage), the loading and turn-the-phone
-// pictures, the background of a hidden tab, the sound unlock, the same picture and event log as the desktop
-// host at the same moment, and scripts that run between the page's frames.
+// door, a part dragged onto its place, two fingers), options and progress marks kept across a
+// reload, the offline copy (each file fetched once, offline play, updates, full storage), the loading
+// and turn-the-phone pictures, the background of a hidden tab, the sound unlock, the same picture and
+// event log as the desktop host at the same moment, and scripts that run between the page's frames.
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
 import {cpSync, mkdtempSync, readFileSync, writeFileSync, rmSync} from "node:fs";
@@ -124,6 +124,50 @@ test("options switch sound and language, and a reload keeps both", async () => {
   const kept = await page.evaluate(() => window.brasslo.settings());
   assert.equal(kept.sound, false);
   assert.equal(kept.kor, true);
+  await context.close();
+});
+
+// The number a piece and its cell carry (their hint label).
+const numberOf = (n) => Number(n.children.find((c) => c.name === "hintLabel").text);
+
+// Picture `tag`'s mark in the chooser: its image when it shows, else null.
+function pictureMark(t, tag) {
+  const button = h.find(t, (n) => n.type === "Button" && n.tag === tag && h.runningClass(t) === "PuzzlePickScene",
+                        "picture " + tag);
+  const mark = button.children.find((c) => c.name === "pictureMark");
+  return mark && mark.visible ? mark.image : null;
+}
+
+async function toChooser(page) {
+  const t = await toTitle(page);
+  await h.tap(page, h.centre(h.find(t, (n) => n.type === "Button" && n.image === "splash/puzzle-en.png", "the picture button")));
+  return h.waitFor(page, (t) => h.runningClass(t) === "PuzzlePickScene" && t.transition === null, "the chooser");
+}
+
+test("a picture solved in the page keeps its mark over a reload", async () => {
+  const {context, page} = await game("?lang=en&seed=1&device=phone");
+  let t = await toChooser(page);
+  assert.equal(pictureMark(t, 1), null);
+  await h.tap(page, h.centre(h.find(t, (n) => n.type === "Button" && n.tag === 1, "picture 1")));
+  t = await h.waitFor(page, (t) => h.runningClass(t) === "PuzzleScene" && t.transition === null, "picture 1");
+  // Every piece onto the cell with its number, the top-most first, through the automation driver.
+  const layer = t.scenes[t.scenes.length - 1].children[0];
+  const board = h.find(t, (n) => n.children.some((c) => c.image === "none.png"), "the board");
+  const cells = new Map(board.children.filter((c) => c.image === "none.png").map((c) => [numberOf(c), h.centre(c)]));
+  const pieces = layer.children.filter((n) => n.image === "puzzle/1.png" && n.listeners > 0).reverse();
+  assert.equal(pieces.length, 9, "Easy cuts three by three");
+  const drags = pieces.map((p) => `drag ${p.position.join(" ")} ${cells.get(numberOf(p)).join(" ")} 0.1\nframes 1`);
+  assert.equal(await h.run(page, drags.join("\n") + "\nwait 1.3"), "");
+  await page.waitForFunction(() => window.brasslo.settings().donePictureEasy === 1, {timeout: 5000});
+  await h.tap(page, h.centre(h.find(await h.tree(page), (n) => n.image === "left_arrow.png", "the left arrow")));
+  t = await h.waitFor(page, (t) => h.runningClass(t) === "PuzzlePickScene" && t.transition === null, "the chooser again");
+  assert.equal(pictureMark(t, 1), "puzzle/mark_1.png");
+
+  await page.reload();
+  await h.waitFirstFrame(page);
+  t = await toChooser(page);
+  assert.equal(pictureMark(t, 1), "puzzle/mark_1.png", "kept over the reload");
+  assert.equal(pictureMark(t, 2), null);
   await context.close();
 });
 

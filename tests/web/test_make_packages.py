@@ -23,6 +23,7 @@ class Rules(unittest.TestCase):
             ("fonts/BMJUA_ttf.ttf", "launch", ""),
             ("fire.png", "launch", ""),
             ("fire.png.shape", "launch", ""),  # a side file goes with its picture
+            ("mark_done.png", "launch", ""),  # the title shows it before the stages' files come
             ("splash/start-en.png.shape", "launch", "en"),
             ("p3/box.png", "stage3", ""),
             ("p12/box.png", "stage12", ""),  # a new stage
