@@ -3,6 +3,7 @@
 
 #include "app/LayerFactory.h"
 #include "app/navigation.h"
+#include "app/progressMarks.h"
 #include "app/screenShape.h"
 #include "engine/actions/Actions.h"
 #include "engine/app/Application.h"
@@ -98,6 +99,7 @@ bool Splash::init() {
     auto* hop = new eng::MoveBy(1.0, {0, 15});
     picture->runAction(new eng::RepeatForever(new eng::Sequence({hop, new eng::EaseBounceOut(hop->reverse())})));
 
+    progressMarks().addTitleRow(this);
     audio.splashSound();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "app/LayerFactory.h"
 #include "app/gameFont.h"
 #include "app/navigation.h"
+#include "app/progressMarks.h"
 #include "app/screenShape.h"
 #include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
@@ -90,6 +91,7 @@ bool option::init() {
     backBtn->setPosition(120, H - 120);
     backBtn->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { backBtnsListener(sender, type); });
     addChild(backBtn);
+    progressMarks().addResetButton(this);
     return true;
 }
 

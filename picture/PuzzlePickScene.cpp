@@ -6,6 +6,7 @@
 #include "app/LayerFactory.h"
 #include "app/gameFont.h"
 #include "app/navigation.h"
+#include "app/progressMarks.h"
 #include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
@@ -76,6 +77,7 @@ bool PuzzlePickScene::init() {
     showModeTitle(mode, difficulty);
     mode->setCallback([this](eng::Widget* sender, eng::TouchEvent type) { modeBtnListener(sender, type); });
     addChild(mode, 4);
+    progressMarks().addModeMark(mode);
     mode->runAction(
         new eng::RepeatForever(new eng::Sequence({new eng::ScaleTo(0.3, 1.1f), new eng::ScaleTo(1.0, 1.0f)})));
 
@@ -113,6 +115,7 @@ void PuzzlePickScene::initBtns() {
         const int i = n - 1;
         thumb->setPosition(i % 2 == 0 ? 0.75f * VW : 0.25f * VW, kInnerHeight - 300 - 500.0f * (i / 2));
         thumbList->addChild(thumb, 1);
+        progressMarks().addPictureMark(thumb, n);
         thumb->runAction(
             new eng::RepeatForever(new eng::Sequence({new eng::RotateTo(1.0, 3), new eng::RotateTo(1.0, -3)})));
     }
@@ -131,6 +134,7 @@ void PuzzlePickScene::initBtns() {
         picture->setCallback(opens(n));
         picture->setPosition(VW / 2, labelY - 500 - 750.0f * row++);
         thumbList->addChild(picture, 1);
+        progressMarks().addPictureMark(picture, n);
     }
 }
 

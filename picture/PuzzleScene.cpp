@@ -5,6 +5,7 @@
 #include "app/LayerFactory.h"
 #include "app/gameFont.h"
 #include "app/navigation.h"
+#include "app/progressMarks.h"
 #include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
@@ -305,6 +306,7 @@ void PuzzleScene::completePuzzle() {
     hintButton->setVisible(false);
     addStarRain();
     unschedule("checkPuzzlePosition");
+    progressMarks().markPicture(sceneIdx, difficulty);
 }
 
 void PuzzleScene::showLabelTitle() {

@@ -3,6 +3,7 @@
 
 #include "app/LayerFactory.h"
 #include "app/navigation.h"
+#include "app/progressMarks.h"
 #include "engine/actions/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
@@ -48,6 +49,7 @@ bool finish::init() {
 }
 
 void finish::showBtn() {
+    progressMarks().markStory();
     goHomeBtn->setTouchEnabled(true);
     goHomeBtn->setVisible(true);
     childByTag(1)->runAction(new eng::FadeOut(1.5));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/navigation.h"
+#include "app/progressMarks.h"
 #include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
@@ -83,6 +84,7 @@ void menuController::createMenuLayout(bool kor) {
         button->setCallback(onEnded([n] { navigation::goToStage(n); }));
         scrollView->addChild(button, 1);
         stageButtons[n - 1] = button;
+        progressMarks().addStageMark(button, n);
     }
 
     homeBtn = addBarButton("home.png", "home_s.png", eng::Vec2(115, 325), 20, [] { navigation::goHome(); });

@@ -4,6 +4,7 @@
 #include "app/JniConnector.h"
 #include "app/gameController.h"
 #include "app/navigation.h"
+#include "app/progressMarks.h"
 #include "app/settingsKeys.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -100,6 +101,7 @@ void storyStage::checkEnding(float) {
     if (gameController::getInstance()->getPuzzleCount() != endingCount) return;
     if (values.logsEnding) eng::logDebug("Ending!");
     unschedule("checkEnding");
+    progressMarks().markStage(values.number);
     scheduleOnce([this](float dt) { showCompleteSprite(dt); }, 0.5f, "showCompleteSprite");
     scheduleOnce([this](float dt) { showEndingPopUp(dt); }, 3.5f, "showEndingPopUp");
 }

@@ -2,18 +2,25 @@
 // page's animation frames. The page (web/shell/) hands over the query, the viewport and whether its
 // storage can be used; the game's frame is chosen once from them and kept until the next launch
 // (the game picks its layout at launch, as on a device), while the canvas follows the page's size
-// and shows the frame letterboxed in it.
+// and shows the frame letterboxed in it. The page fetches the game's data in packages: it starts the
+// game with the launch packages in place and names in /packages/expected.json those still to come,
+// each then reported here as it arrives.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/NativeEntry.h"
 #include "engine/automation/EventLog.h"
+#include "engine/base/Json.h"
 #include "engine/host/PageHost.h"
+#include "engine/platform/Packages.h"
 #include "engine/storage/Settings.h"
 #include "web/PageBridge.h"
 #include "web/WebOptions.h"
@@ -27,7 +34,41 @@ eng::PageHost* g_host = nullptr;
 double g_last = 0;
 bool g_shown = false;
 bool g_soundOpen = false;
-std::string g_answer;  // the last text handed to the page, alive until the next call
+std::string g_answer;                 // the last text handed to the page, alive until the next call
+std::vector<std::string> g_expected;  // the packages on their way, by the page's numbers
+
+// The page's list of the packages still to come; their files under `assets` by the names the game
+// loads them by.
+void expectPackages(const std::string& assets) {
+    std::ifstream in("/packages/expected.json");
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::optional<eng::Json> list = eng::Json::parse(text.str());
+    if (!list) {
+        std::fprintf(stderr, "brasslo: the page's list of packages is not JSON\n");
+        return;
+    }
+    for (const eng::Json& entry : list->items()) {
+        eng::Packages::Package package{entry["name"].asString(),
+                                       entry["group"].asString(),
+                                       entry["language"].asString(),
+                                       {},
+                                       entry["size"].asNumber()};
+        for (const eng::Json& file : entry["files"].items()) {
+            const std::string& path = file["path"].asString();
+            package.files.push_back(path.rfind(assets, 0) == 0 ? path.substr(assets.size()) : path);
+        }
+        g_expected.push_back(package.name);
+        eng::Packages::instance().expect(std::move(package));
+    }
+    // A scene waiting for packages has the page fetch them next.
+    eng::Packages::instance().setWanted([](const std::vector<std::string>& names) {
+        eng::Json list = eng::Json::array();
+        for (const std::string& name : names) list.push(eng::Json(name));
+        EM_ASM(if (Module.wantPackages) Module.wantPackages(JSON.parse(UTF8ToString($0))), list.dump().c_str());
+    });
+}
 
 // One step a frame once the first is shown: the sound device (making one holds the page's thread up
 // for a while, and browsers keep it silent until a touch anyway), then the sounds the launch loaded,
@@ -125,6 +166,20 @@ EMSCRIPTEN_KEEPALIVE void brasslo_hold(int hold) {
     }
 }
 
+// The page's reports on the packages it fetches, by their number in /packages/expected.json.
+EMSCRIPTEN_KEEPALIVE void brasslo_package_arrived(int index) {
+    if (index >= 0 && index < static_cast<int>(g_expected.size())) eng::Packages::instance().arrived(g_expected[index]);
+}
+
+EMSCRIPTEN_KEEPALIVE void brasslo_package_received(int index, double bytes) {
+    if (index >= 0 && index < static_cast<int>(g_expected.size()))
+        eng::Packages::instance().received(g_expected[index], bytes);
+}
+
+EMSCRIPTEN_KEEPALIVE void brasslo_waiting_for_network(int waiting) {
+    if (g_host) eng::Packages::instance().setWaitingForNetwork(waiting != 0);
+}
+
 // The page's picture that asks to turn the phone is up (1) or gone (0).
 EMSCRIPTEN_KEEPALIVE void brasslo_sideways(int sideways) {
     if (g_host) setBackground(g_hidden, sideways != 0);
@@ -168,6 +223,7 @@ int main(int argc, char** argv) {
         EM_ASM(if (Module.onFailure) Module.onFailure(UTF8ToString($0)), host.error().c_str());
         return 1;
     }
+    expectPackages(options.assetsDir + "/");
     // A flush reaches the folder in memory; the page then copies it into its storage.
     eng::Settings::instance().setFlushed([] { EM_ASM(if (Module.syncSettings) Module.syncSettings()); });
     nativeEntry();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Assembles the page: the shell files, the game's files, the icons drawn from the robot hero's head,
-and the service worker with every file's name and the hash of its content.
+"""Assembles the page: the shell files, the game's files, its data packages and their table, the icons
+drawn from the robot hero's head, and the service worker with every file's name and the hash of its
+content.
 
-Usage: make_site.py --shell DIR --hero SVG --out DIR GAMEFILE...
+Usage: make_site.py --shell DIR --hero SVG --packages DIR --out DIR GAMEFILE...
 """
 import argparse
 import hashlib
@@ -82,6 +83,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--shell", required=True)
     parser.add_argument("--hero", required=True)
+    parser.add_argument("--packages", required=True, help="make_packages.py's output")
     parser.add_argument("--out", required=True)
     parser.add_argument("files", nargs="+")
     args = parser.parse_args(argv)
@@ -100,6 +102,17 @@ def main(argv):
         elif name != "sw.js":
             copy_if_changed(os.path.join(args.shell, name), os.path.join(args.out, name))
             names.append(name)
+
+    # The packages' names carry their contents' hash: the site keeps only the current ones.
+    os.makedirs(os.path.join(args.out, "packages"), exist_ok=True)
+    packed = sorted(os.listdir(os.path.join(args.packages, "packages")))
+    for name in set(os.listdir(os.path.join(args.out, "packages"))) - set(packed):
+        os.remove(os.path.join(args.out, "packages", name))
+    for name in packed:
+        copy_if_changed(os.path.join(args.packages, "packages", name), os.path.join(args.out, "packages", name))
+        names.append("packages/" + name)
+    copy_if_changed(os.path.join(args.packages, "packages.json"), os.path.join(args.out, "packages.json"))
+    names.append("packages.json")
 
     svg_path = os.path.join(args.out, "icon.svg")
     if write_if_changed(svg_path, icon_svg(args.hero)):

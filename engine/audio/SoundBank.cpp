@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/AudioDevice.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Packages.h"
 
 namespace eng {
 
@@ -13,6 +14,7 @@ std::shared_ptr<Sound> SoundBank::get(const std::string& file) {
     auto it = sounds_.find(file);
     if (it != sounds_.end()) return it->second;
     std::shared_ptr<Sound> sound = device->load(assetPath(file));
+    if (!sound && Packages::instance().onItsWay(file)) return nullptr;  // loaded when asked again
     if (!sound) logOnce("audio:" + file, "audio: cannot load \"" + file + "\"");
     sounds_[file] = sound;
     return sound;

@@ -8,7 +8,7 @@
 // A page starts in this order (web/main.cpp), because asking for a WebGL context holds the page up
 // until the browser's graphics process is ready (hundreds of milliseconds in a browser just started):
 // a worker makes a throwaway context at once to hurry the graphics along; the game's code compiles,
-// its data and the settings folder load, the asset tree's files are made, and the host starts and
+// its launch packages and the settings folder load, their files are made, and the host starts and
 // launches the game with an OpenGL ES 2 device that has no context yet (pictures read for their size,
 // textures made from pixels keep them); a frame shown without a context decodes the pictures the
 // first frame draws; only then is the context asked for, everything made so far gets its texture

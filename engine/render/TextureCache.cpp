@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/GraphicsDevice.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Packages.h"
 
 namespace eng {
 
@@ -14,6 +15,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& file) {
     std::string why = "no graphics device";
     std::shared_ptr<Texture> texture = device ? device->loadTexture(assetPath(file), file, why) : nullptr;
     if (!texture) {
+        if (Packages::instance().onItsWay(file)) return nullptr;  // loaded when asked again
         logOnce("image:" + file, "image file " + file + " not loaded: " + why);
         return nullptr;
     }

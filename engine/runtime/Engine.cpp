@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
+#include "engine/platform/Packages.h"
 #include "engine/storage/Settings.h"
 
 namespace eng {
@@ -30,6 +31,7 @@ Engine::Engine(const Platform& platform) {
     events_.reset(new EventLog);
     setEventSink(events_.get());
     settings_.reset(new Settings);
+    packages_.reset(new Packages);
     audio_.reset(new SimpleAudio);
     clips_.reset(new ClipPlayer);
     director_.reset(new Director);
@@ -42,6 +44,7 @@ Engine::~Engine() {
     director_.reset();
     clips_.reset();
     audio_.reset();
+    packages_.reset();
     settings_.reset();
     setEventSink(nullptr);
     events_.reset();

@@ -1,9 +1,9 @@
-// The engine's services for one run of a game: the platform, the event log, the settings store, both
-// audio players and the director. A host creates one Engine before the game's native entry and
-// destroys it at the end; while it lives, Director::instance() and the other services' instance()
-// reach its objects. The game's own process-wide objects (its application object, its controllers)
-// are kept here too, so they go with the engine and the next one starts fresh (tests run many in one
-// process). One engine lives at a time.
+// The engine's services for one run of a game: the platform, the event log, the settings store, the
+// packages on their way, both audio players and the director. A host creates one Engine before the
+// game's native entry and destroys it at the end; while it lives, Director::instance() and the other
+// services' instance() reach its objects. The game's own process-wide objects (its application
+// object, its controllers) are kept here too, so they go with the engine and the next one starts
+// fresh (tests run many in one process). One engine lives at a time.
 //
 //   eng::Engine engine(platform);        // installs the platform; services start empty
 //   nativeEntry();                       // the game keeps its application object in the engine
@@ -24,6 +24,7 @@ class EventLog;
 class Settings;
 class SimpleAudio;
 class ClipPlayer;
+class Packages;
 
 class Engine {
 public:
@@ -41,6 +42,7 @@ public:
     SimpleAudio& audio() { return *audio_; }
     ClipPlayer& clips() { return *clips_; }
     EventLog& events() { return *events_; }
+    Packages& packages() { return *packages_; }
 
     // The engine's one object of type T: made by `make` (which returns a new T) on first use, the
     // same object after that, destroyed with the engine.
@@ -63,6 +65,7 @@ private:
     // Declared in the order they are made; destroyed the other way round, the event log last.
     std::unique_ptr<EventLog> events_;
     std::unique_ptr<Settings> settings_;
+    std::unique_ptr<Packages> packages_;
     std::unique_ptr<SimpleAudio> audio_;
     std::unique_ptr<ClipPlayer> clips_;
     std::unique_ptr<Director> director_;

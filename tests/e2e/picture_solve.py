@@ -5,7 +5,8 @@ The binary runs headless with its script on standard input, so each step can loo
 it acts: from the title into the chooser, the mode button to each difficulty, then down each chain of
 next buttons (the chains of the game's picture catalogue, read from the tables the build exports),
 back to the chooser with the left arrow between chains. On each board every piece is dragged onto its cell, found by the number both carry, and the
-completion is checked in the tree; the event log is checked at the end.
+completion is checked in the tree; each time the chooser is back, its tags show exactly the pictures
+solved at the difficulty it shows; the event log is checked at the end.
 """
 import argparse
 import json
@@ -21,6 +22,7 @@ import gametables  # noqa: E402
 TITLES = ["Frame", "Bone", "Joint", "Joint", "Power", "Heart", "Equipment", "Muscle", "Brain", "Brain",
           "Complete!", "Complete!", "Monster is coming", "Monster vs Robot", "Robot Friends"]
 MODES = ["Mode:\nEasy", "Mode:\nNormal", "Mode:\nHard"]
+TAGS = ["puzzle/mark_1.png", "puzzle/mark_2.png", "puzzle/mark_3.png"]  # a picture solved at that difficulty
 GRIDS = {"book": [9, 16, 25], "special": [6, 15, 40]}  # pieces per difficulty
 
 
@@ -132,11 +134,24 @@ def choose_mode(game, difficulty):
     raise Failure("the mode button never showed " + MODES[difficulty])
 
 
-def open_picture(game, picture):
-    """Scrolls the chooser's list until the picture is well in view, then taps it."""
-    for _ in range(12):
+def check_tags(layer, solved, difficulty):
+    """The chooser tags the pictures solved at `difficulty`, with that difficulty's stars, and no others."""
+    tagged = {}
+    for button in nodes(layer):
+        marks = [c for c in button["children"] if c["name"] == "pictureMark"]
+        if button["type"] == "Button" and marks and marks[0]["visible"]:
+            tagged[button["tag"]] = marks[0]["image"]
+    wanted = {picture: TAGS[difficulty] for picture, d in solved if d == difficulty}
+    expect(tagged == wanted, "at difficulty %d the chooser tags %s, not %s" % (difficulty, tagged, wanted))
+
+
+def open_picture(game, picture, solved, difficulty):
+    """Checks the chooser's tags, scrolls its list until the picture is well in view, then taps it."""
+    for attempt in range(12):
         layer = screen(game.look())
         expect(layer["class"] == "PuzzlePickScene", "not in the chooser but in " + layer["class"])
+        if attempt == 0:
+            check_tags(layer, solved, difficulty)
         button = find(layer, lambda n: n["type"] == "Button" and n["tag"] == picture, "picture %d" % picture)
         x, y = centre(button)
         if 250 < y < 1500:
@@ -188,7 +203,7 @@ def play(game, pictures, chains):
     for difficulty in range(3):
         choose_mode(game, difficulty)
         for chain in chains:
-            open_picture(game, chain[0])
+            open_picture(game, chain[0], boards, difficulty)
             for k, picture in enumerate(chain):
                 layer, following = solve(game, pictures[picture], difficulty)
                 boards.append((picture, difficulty))
@@ -198,6 +213,7 @@ def play(game, pictures, chains):
                 else:
                     tap(game, find(layer, lambda n: n.get("image") == "left_arrow.png", "left arrow"))
                     game.send("wait 0.6")
+    check_tags(screen(game.look()), boards, 2)
     return boards
 
 

@@ -1,6 +1,6 @@
-// The host, headless, with a small stand-in application: start-up checks, the launch sequence,
-// frames of the virtual clock, touches through the view, background and foreground, the Back key,
-// shots, tree and settings files, script errors.
+// The host's ways of running with a small stand-in application: headless, start-up checks, the
+// launch sequence, frames of the virtual clock, touches through the view, background and foreground,
+// the Back key, shots, tree and settings files, script errors; a page's passes; a window's events.
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>

@@ -1,8 +1,8 @@
 // The web build in Debian's chromium, headless: the intro and its hand-over, touches (skip, the story
-// door, a part dragged onto its place, two fingers), options kept across a reload, the offline copy
-// (each file fetched once, offline play, updates, full storage), the loading and turn-the-phone
-// pictures, the background of a hidden tab, the sound unlock, the same picture and event log as the desktop
-// host at the same moment, and scripts that run between the page's frames.
+// door, a part dragged onto its place, two fingers), options and progress marks kept across a
+// reload, the offline copy (each file fetched once, offline play, updates, full storage), the loading
+// and turn-the-phone pictures, the background of a hidden tab, the sound unlock, the same picture and
+// event log as the desktop host at the same moment, and scripts that run between the page's frames.
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
 import {cpSync, mkdtempSync, readFileSync, writeFileSync, rmSync} from "node:fs";
@@ -126,6 +126,50 @@ test("options switch sound and language, and a reload keeps both", async () => {
   await context.close();
 });
 
+// The number a piece and its cell carry (their hint label).
+const numberOf = (n) => Number(n.children.find((c) => c.name === "hintLabel").text);
+
+// Picture `tag`'s mark in the chooser: its image when it shows, else null.
+function pictureMark(t, tag) {
+  const button = h.find(t, (n) => n.type === "Button" && n.tag === tag && h.runningClass(t) === "PuzzlePickScene",
+                        "picture " + tag);
+  const mark = button.children.find((c) => c.name === "pictureMark");
+  return mark && mark.visible ? mark.image : null;
+}
+
+async function toChooser(page) {
+  const t = await toTitle(page);
+  await h.tap(page, h.centre(h.find(t, (n) => n.type === "Button" && n.image === "splash/puzzle-en.png", "the picture button")));
+  return h.waitFor(page, (t) => h.runningClass(t) === "PuzzlePickScene" && t.transition === null, "the chooser");
+}
+
+test("a picture solved in the page keeps its mark over a reload", async () => {
+  const {context, page} = await game("?lang=en&seed=1&device=phone");
+  let t = await toChooser(page);
+  assert.equal(pictureMark(t, 1), null);
+  await h.tap(page, h.centre(h.find(t, (n) => n.type === "Button" && n.tag === 1, "picture 1")));
+  t = await h.waitFor(page, (t) => h.runningClass(t) === "PuzzleScene" && t.transition === null, "picture 1");
+  // Every piece onto the cell with its number, the top-most first, through the automation driver.
+  const layer = t.scenes[t.scenes.length - 1].children[0];
+  const board = h.find(t, (n) => n.children.some((c) => c.image === "none.png"), "the board");
+  const cells = new Map(board.children.filter((c) => c.image === "none.png").map((c) => [numberOf(c), h.centre(c)]));
+  const pieces = layer.children.filter((n) => n.image === "puzzle/1.png" && n.listeners > 0).reverse();
+  assert.equal(pieces.length, 9, "Easy cuts three by three");
+  const drags = pieces.map((p) => `drag ${p.position.join(" ")} ${cells.get(numberOf(p)).join(" ")} 0.1\nframes 1`);
+  assert.equal(await h.run(page, drags.join("\n") + "\nwait 1.3"), "");
+  await page.waitForFunction(() => window.brasslo.settings().donePictureEasy === 1, {timeout: 5000});
+  await h.tap(page, h.centre(h.find(await h.tree(page), (n) => n.image === "left_arrow.png", "the left arrow")));
+  t = await h.waitFor(page, (t) => h.runningClass(t) === "PuzzlePickScene" && t.transition === null, "the chooser again");
+  assert.equal(pictureMark(t, 1), "puzzle/mark_1.png");
+
+  await page.reload();
+  await h.waitFirstFrame(page);
+  t = await toChooser(page);
+  assert.equal(pictureMark(t, 1), "puzzle/mark_1.png", "kept over the reload");
+  assert.equal(pictureMark(t, 2), null);
+  await context.close();
+});
+
 // The served path of a worker file's name.
 const served = (name) => (name === "./" ? "/index.html" : "/" + name);
 const fetched = (log, path) => log.filter((e) => e.path === path && e.status === 200).length;
@@ -159,8 +203,71 @@ test("a first visit fetches each file once, compressed, the offline copy include
     await h.waitFirstFrame(page);
     const t = await h.tree(page);
     assert.equal(h.runningClass(t), "firstSplash");
-    assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
+    await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 30000});
+    assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror") || /not loaded/.test(l)), page.consoleLines.join("\n"));
   });
+});
+
+// A line that says a file is missing or a package was refused.
+const MISSING = /not loaded|cannot load/;
+
+// The first stage's files held back (its pictures) and refused (its English words): the start button
+// leads to the loading picture, which shows the waiting for the network, and the stage follows when
+// they come; nothing is logged as missing meanwhile.
+test("a scene whose files are held back waits behind the loading picture, then starts", async () => {
+  const faulty = await h.startFaultyServer();
+  faulty.fault(/^\/packages\/stage1\./, "hold");
+  faulty.fault(/^\/packages\/stage1-en\./, "fail");
+  const context = await browser.createBrowserContext();
+  const page = await h.openGame(context, `http://127.0.0.1:${faulty.port}/?lang=en&seed=1&device=phone`);
+  try {
+    await toTitle(page);
+    await h.tap(page, START);
+    let t = await h.waitFor(page, (t) => h.runningClass(t) === "loadingPicture" && t.transition === null, "the loading picture");
+    h.find(t, (n) => n.type === "Sprite" && n.image === "splash/face.png", "the hero");
+    t = await h.waitFor(page, (t) => h.find(t, (n) => n.name === "no signal", "the signal").visible, "the no-signal sign", 10000);
+    const progress = h.find(t, (n) => n.name === "progress", "the bar").scale[0];
+    assert.ok(progress >= 0 && progress < 1, "progress " + progress);
+    await h.sleep(1000);
+    assert.equal(h.runningClass(await h.tree(page)), "loadingPicture");
+    faulty.release();
+    t = await h.waitFor(page, (t) => h.runningClass(t) === "firstPuzzle" && t.transition === null, "stage one", 30000);
+    h.find(t, (n) => n.type === "Sprite" && n.image === "p1/robot.png" && n.box[2] > 0, "the robot's outline");
+    assert.ok(!page.consoleLines.some((l) => MISSING.test(l) && !/package stage1-en/.test(l)), page.consoleLines.join("\n"));
+  } finally {
+    await context.close();
+    await faulty.stop();
+  }
+});
+
+// Each package that comes wrong once is fetched again and only the right one is written: the files
+// in the page's file system are those of the build.
+test("a failed, a truncated and a damaged package are tried again and never used", async () => {
+  const cases = [["common-1", "fail"], ["stage1", "truncate"], ["options", "corrupt"]];
+  const faulty = await h.startFaultyServer();
+  for (const [name, kind] of cases) faulty.fault(new RegExp(`^/packages/${name}\\.`), kind, 1);
+  const context = await browser.createBrowserContext();
+  const page = await h.openGame(context, `http://127.0.0.1:${faulty.port}/?lang=en&seed=1&device=phone`,
+                                {noWorker: true});
+  try {
+    await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 60000});
+    const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
+    for (const [name, kind] of cases) {
+      assert.equal(faulty.count(new RegExp(`^/packages/${name}\\.`)), 2, name + " fetched twice");
+      assert.ok(page.consoleLines.some((l) => l.includes(`package ${name} not loaded`)), `${name} (${kind}) refused`);
+      const entry = table.find((e) => e.name === name);
+      const packed = readFileSync(join(h.SITE, entry.file));
+      for (const file of entry.files) {
+        const written = await page.evaluate((path) => Array.from(FS.readFile(path)), file.path);
+        assert.ok(packed.subarray(file.offset, file.offset + file.size).equals(Buffer.from(written)), file.path);
+      }
+    }
+    await toFirstStage(page);
+    assert.ok(!page.consoleLines.some((l) => /image file|audio:/.test(l)), page.consoleLines.join("\n"));
+  } finally {
+    await context.close();
+    await faulty.stop();
+  }
 });
 
 // A copy of the built site, then rebuilt with one changed file.
@@ -211,7 +318,9 @@ test("full storage: no offline copy, the game plays online, the page says so onc
     await h.sleep(2000);
     assert.equal(await page.$eval("#note", (n) => n.hidden), true, "said once");
     for (const name of Object.keys(h.workerFiles())) {
-      assert.ok(own.log.filter((e) => e.path === served(name)).length <= 1, name + " asked for once: " + JSON.stringify(own.log));
+      // A revalidation (304) sends no body: the browser's own look at the icons, once the worker is
+      // registered, may make one.
+      assert.ok(fetched(own.log, served(name)) <= 1, name + " fetched once: " + JSON.stringify(own.log));
     }
   });
 });

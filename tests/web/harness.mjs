@@ -3,6 +3,7 @@
 // tree the page exposes as window.brasslo.tree(), and the files the built service worker keeps.
 import {execFileSync} from "node:child_process";
 import {cpSync, mkdtempSync, readFileSync, rmSync} from "node:fs";
+import {createServer, request as httpRequest} from "node:http";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import puppeteer from "puppeteer-core";
@@ -32,6 +33,69 @@ export async function startServer(port = 0, site = SITE) {
   })};
 }
 
+// The page's server behind a loopback proxy that misbehaves on request, for the tests of a poor
+// network. `fault(pattern, kind, times)` acts on the next `times` requests whose path matches:
+// "hold" (answered when `release()` is called), "fail" (HTTP 503), "truncate" (the first half of the
+// body, sent as if whole) or "corrupt" (the whole length, some bytes changed). `count(pattern)` is
+// the number of requests seen for matching paths.
+export async function startFaultyServer() {
+  const site = await startServer();
+  const rules = [], held = [], seen = [];
+  const forward = (request, response, change) => {
+    const headers = {...request.headers};
+    if (change) delete headers["accept-encoding"];  // a body to change must come plain
+    const upstream = httpRequest({host: "127.0.0.1", port: site.port, path: request.url, method: request.method, headers},
+                                 (answer) => {
+      if (!change) {
+        response.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(response);
+        return;
+      }
+      const chunks = [];
+      answer.on("data", (c) => chunks.push(c));
+      answer.on("end", () => {
+        const body = change(Buffer.concat(chunks));
+        const out = {...answer.headers, "content-length": String(body.length)};
+        delete out.etag;
+        response.writeHead(answer.statusCode, out);
+        response.end(body);
+      });
+    });
+    upstream.on("error", () => response.destroy());
+    upstream.end();
+  };
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, "http://localhost").pathname;
+    seen.push(path);
+    const rule = rules.find((r) => r.times > 0 && r.pattern.test(path));
+    if (!rule) return forward(request, response);
+    --rule.times;
+    if (rule.kind === "hold") held.push(() => forward(request, response));
+    else if (rule.kind === "fail") response.writeHead(503).end();
+    else if (rule.kind === "truncate") forward(request, response, (body) => body.subarray(0, body.length >> 1));
+    else if (rule.kind === "corrupt") forward(request, response, (body) => {
+      const copy = Buffer.from(body);
+      for (let i = 0; i < copy.length; i += 997) copy[i] ^= 0x5a;
+      return copy;
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    port: server.address().port,
+    fault: (pattern, kind, times = Infinity) => rules.push({pattern, kind, times}),
+    release: () => {
+      rules.splice(0);
+      held.splice(0).forEach((f) => f());
+    },
+    count: (pattern) => seen.filter((p) => pattern.test(p)).length,
+    stop: async () => {
+      server.closeAllConnections();
+      await new Promise((resolve) => server.close(resolve));
+      await site.stop();
+    },
+  };
+}
+
 export async function launch(options = {}, extraArgs = []) {
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", ...extraArgs];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
@@ -40,8 +104,10 @@ export async function launch(options = {}, extraArgs = []) {
 
 // A page at 540 x 960 CSS pixels and pixel ratio 2, so ?device=phone fills the canvas exactly.
 // `touch: false` is a computer's window (a fine pointer): its touches are only the ones sent here.
-export async function openGame(browser, url, {width = 540, height = 960, scale = 2, touch = true} = {}) {
+// `noWorker`: a page without service workers, whose requests are the page's alone.
+export async function openGame(browser, url, {width = 540, height = 960, scale = 2, touch = true, noWorker = false} = {}) {
   const page = await browser.newPage();
+  if (noWorker) await page.evaluateOnNewDocument(() => delete Navigator.prototype.serviceWorker);
   page.consoleLines = [];
   page.on("console", (m) => page.consoleLines.push(m.text()));
   page.on("pageerror", (e) => page.consoleLines.push("pageerror: " + e.message));
@@ -53,7 +119,11 @@ export async function openGame(browser, url, {width = 540, height = 960, scale =
 }
 
 export async function waitFirstFrame(page) {
-  await page.waitForFunction(() => window.brasslo && window.brasslo.firstFrame() !== null, {timeout: 60000});
+  try {
+    await page.waitForFunction(() => window.brasslo && window.brasslo.firstFrame() !== null, {timeout: 60000});
+  } catch (e) {
+    throw new Error(e.message + "; the page said: " + (page.consoleLines || []).join(" | "));
+  }
 }
 
 export const tree = (page) => page.evaluate(() => window.brasslo.tree());
@@ -224,9 +294,9 @@ export function remakeSite(site, change = () => {}) {
   try {
     cpSync(source("web/shell"), shell, {recursive: true});
     change(shell);
-    const game = ["brasslo.js", "brasslo.wasm", "brasslo.data", "brasslo.data.js"].map((n) => join(site, n));
+    const game = ["brasslo.js", "brasslo.wasm"].map((n) => join(site, n));
     execFileSync("python3", [source("web/make_site.py"), "--shell", shell, "--hero", source("assets/_common/hero.svg"),
-                             "--out", site, ...game]);
+                             "--packages", site, "--out", site, ...game]);
     execFileSync(process.execPath, [source("web/precompress.mjs"), site]);
   } finally {
     rmSync(shell, {recursive: true, force: true});

@@ -16,29 +16,51 @@
 // ranges; BRASSLO_COMPARE_SITE=DIR[,DIR...] takes other builds' sites in turn with this one, run for
 // run, so that all see the same machine.
 import {execFileSync} from "node:child_process";
+import {createHash} from "node:crypto";
 import {cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
+import {gzipSync} from "node:zlib";
 import * as h from "./harness.mjs";
 import {startLink} from "./link.mjs";
 import {serve} from "./server.mjs";
 
 const report = (line) => console.log(line);
 
+// The site's files, in its folders too (the data packages), without the compressed copies.
+function siteFiles(dir = h.SITE, prefix = "") {
+  const out = [];
+  for (const name of readdirSync(dir).sort()) {
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) out.push(...siteFiles(path, prefix + name + "/"));
+    else if (!/\.(br|gz)$/.test(name) && name !== "icon.svg") out.push(prefix + name);
+  }
+  return out;
+}
+
 function transfer() {
   let raw = 0, gz = 0, br = 0;
   const wire = (path) => (existsSync(path) ? statSync(path).size : null);
   report("transfer (bytes: raw, the build's gzip and brotli copies):");
-  for (const name of readdirSync(h.SITE).sort()) {
+  for (const name of siteFiles()) {
     const path = join(h.SITE, name);
-    if (!statSync(path).isFile() || /\.(br|gz)$/.test(name) || name === "icon.svg") continue;
     const size = statSync(path).size, g = wire(path + ".gz") ?? size, b = wire(path + ".br") ?? size;
     raw += size;
     gz += g;
     br += b;
-    report(`  ${name.padEnd(22)} ${String(size).padStart(9)} ${String(g).padStart(9)} ${String(b).padStart(9)}`);
+    report(`  ${name.padEnd(36)} ${String(size).padStart(9)} ${String(g).padStart(9)} ${String(b).padStart(9)}`);
   }
-  report(`  ${"total".padEnd(22)} ${String(raw).padStart(9)} ${String(gz).padStart(9)} ${String(br).padStart(9)} (${(br / 1e6).toFixed(2)} MB brotli)`);
+  report(`  ${"total".padEnd(36)} ${String(raw).padStart(9)} ${String(gz).padStart(9)} ${String(br).padStart(9)} (${(br / 1e6).toFixed(2)} MB brotli)`);
+  // The launch packages of each language (raw and gzip -6, were they sent compressed), the largest one.
+  const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
+  const gzipped = (e) => gzipSync(readFileSync(join(h.SITE, e.file)), {level: 6}).length;
+  for (const language of ["ko", "en"]) {
+    const launch = table.filter((e) => e.group === "launch" && (e.language === "" || e.language === language));
+    const r = launch.reduce((sum, e) => sum + e.size, 0), g = launch.reduce((sum, e) => sum + gzipped(e), 0);
+    report(`  launch packages (${language}): ${launch.map((e) => e.name).join(" ")}: ${r} raw, ${g} gzip`);
+  }
+  const largest = table.reduce((a, e) => (e.size > a.size ? e : a));
+  report(`  largest package: ${largest.name}, ${largest.size} raw, ${gzipped(largest)} gzip`);
 }
 
 const STORY_ONE = `wait 0.5
@@ -256,25 +278,31 @@ async function referenceVisit(link, url) {
   }
 }
 
-// The bytes an update costs that changes one picture: a byte of the first PNG in the data package.
+// The bytes an update costs that changes one picture: a byte of the first picture of a package of
+// the picture puzzles, whose package then has a new hash and name.
 async function updateCost(link, port, site) {
   const {browser, close} = await phoneBrowser(link);
   try {
     const page = await phonePage(browser, `http://127.0.0.1:${port}/?lang=en&device=phone`);
     await frameOf(page);
     await h.waitOffline(page);
-    const files = JSON.parse(/loadPackage\((\{"files".*?"package_uuid": "[^"]*"\})\)/s.exec(readFileSync(join(site, "brasslo.data.js"), "utf8"))[1]).files;
-    const picture = files.find((f) => f.filename.endsWith(".png"));
-    const data = readFileSync(join(site, "brasslo.data"));
-    const at = Math.floor((picture.start + picture.end) / 2);
-    data[at] ^= 0xff;
-    writeFileSync(join(site, "brasslo.data"), data);
+    const tablePath = join(site, "packages.json");
+    const table = JSON.parse(readFileSync(tablePath, "utf8"));
+    const entry = table.packages.find((e) => e.group.startsWith("picture"));
+    const picture = entry.files.find((f) => f.path.endsWith(".png"));
+    const data = readFileSync(join(site, entry.file));
+    data[picture.offset + (picture.size >> 1)] ^= 0xff;
+    rmSync(join(site, entry.file));
+    entry.sha256 = createHash("sha256").update(data).digest("hex");
+    entry.file = `packages/${entry.name}.${entry.sha256.slice(0, 12)}.bin`;
+    writeFileSync(join(site, entry.file), data);
+    writeFileSync(tablePath, JSON.stringify(table, null, 1) + "\n");
     h.remakeSite(site);
     link.reset();
     await page.reload({waitUntil: "domcontentloaded", timeout: LONG});
     await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null,
                                {timeout: LONG, polling: 200});
-    return {picture: picture.filename, bytes: link.bytes()};
+    return {picture: picture.path, bytes: link.bytes()};
   } finally {
     await close();
   }
@@ -293,7 +321,7 @@ async function phoneVisits(runs) {
   writeFileSync(join(reference, "index.html"), '<!doctype html><html lang="en"><meta name="viewport" ' +
                 'content="width=device-width"><title>Reference</title><p>A tiny reference page.</p></html>');
   const game = await h.startServer(0, site), ref = await h.startServer(0, reference);
-  const largest = readdirSync(site).filter((n) => !/\.(br|gz)$/.test(n)).map((n) => {
+  const largest = siteFiles(site).map((n) => {
     const wire = [".br", ".gz", ""].map((x) => join(site, n + x)).find((p) => existsSync(p));
     return [statSync(wire).size, n];
   }).sort((a, b) => b[0] - a[0])[0];

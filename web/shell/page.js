@@ -1,7 +1,7 @@
-// The page around the game: checks for WebGL, mounts the game's settings folder (storage.js),
-// unlocks sound on the first touch or click, turns the host calls into logged events, shows the
-// loading picture until the first frame and the turn-the-phone picture when held sideways,
-// installs the offline copy and exposes window.brasslo for tests.
+// The page around the game: checks for WebGL, mounts the game's settings folder (storage.js), hands
+// it its data (packages.js), unlocks sound on the first touch or click, turns the host calls into
+// logged events, shows the loading picture until the first frame and the turn-the-phone picture when
+// held sideways, installs the offline copy and exposes window.brasslo for tests.
 "use strict";
 
 (function () {
@@ -13,8 +13,8 @@
   document.documentElement.lang = korean ? "ko" : "en";
   turn.setAttribute("aria-label", korean ? "휴대폰을 세워 주세요" : "Turn the phone upright");
 
-  // The game's code is compiled as it arrives (index.html preloads it, its scripts and its data
-  // package), while the browser readies its graphics (below).
+  // The game's code is compiled as it arrives (index.html preloads it, its script and the table of
+  // its data packages), while the browser readies its graphics (below).
   const get = () => fetch("brasslo.wasm", {credentials: "same-origin"});
   const compiled = WebAssembly.compileStreaming(get())
     .catch(() => get().then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
@@ -96,36 +96,58 @@
     setTimeout(() => (box.hidden = true), 8000);
   }
 
+  // The launch packages' files before the game starts (written once its memory is there, which the
+  // file system writes through); the others after its first frame.
+  const packages = window.brassloPackages;
+  let instantiated;
+  const memory = new Promise((resolve) => (instantiated = resolve));
+  function installLaunch() {
+    addRunDependency("packages");
+    memory.then(packages.installLaunch).then(() => removeRunDependency("packages"));
+  }
+  // The loading picture's bar follows the launch packages; while a download is tried again, it turns
+  // red and a line says that the game waits for the network.
+  packages.onLaunchProgress((received, total) => {
+    const percent = Math.round(100 * received / total);
+    loading.lastElementChild.firstElementChild.style.width = percent + "%";
+    loading.setAttribute("aria-valuenow", String(percent));
+  });
+  packages.onWaiting((waiting) => {
+    if (firstFrame !== null) {
+      Module._brasslo_waiting_for_network(waiting ? 1 : 0);
+      return;
+    }
+    loading.classList.toggle("waiting", waiting);
+    message.textContent = korean ? "인터넷 연결을 기다리고 있어요…" : "Waiting for the network…";
+    message.hidden = !waiting;
+  });
+
   const RUN_SLICE_MS = 10;  // of each animation frame, for a script's frames
   let firstFrame = null;
   window.Module = {
     canvas: canvas,
     arguments: [location.search, String(window.innerWidth), String(window.innerHeight),
                 String(window.devicePixelRatio || 1), navigator.language || ""],
-    preInit: [awaitSettings],
+    preInit: [awaitSettings, installLaunch],
     makeContext: makeContext,
     instantiateWasm: (imports, done) => {
       compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
         done(instance, module);
-        mountSettings();  // while the data package may still be on its way
+        mountSettings();  // while the data packages may still be on their way
+        instantiated();
       })).catch((e) => Module.onFailure(String(e)));
       return {};
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     syncSettings: storage.sync,
-    // The data package's download, as the packager reports it: "Downloading data... (got/total)".
-    setStatus: (text) => {
-      const got = /\((\d+)\/(\d+)\)/.exec(text);
-      if (!got || !(Number(got[2]) > 0)) return;
-      const percent = Math.round(100 * Number(got[1]) / Number(got[2]));
-      loading.lastElementChild.firstElementChild.style.width = percent + "%";
-      loading.setAttribute("aria-valuenow", String(percent));
-    },
+    wantPackages: packages.want,
     onFirstFrame: () => {
       firstFrame = performance.now();
       loading.remove();
       applySideways();
+      packages.fetchRest({received: (i, bytes) => Module._brasslo_package_received(i, bytes),
+                          arrived: (i) => Module._brasslo_package_arrived(i)});
       document.dispatchEvent(new CustomEvent("brasslo-first-frame"));
     },
     onFailure: (why) => show((korean ? "게임을 시작할 수 없어요: " : "The game cannot start: ") + why),
@@ -192,11 +214,12 @@
     firstFrame: () => firstFrame,
     audioState: () => (audioContext() ? audioContext().state : "none"),
     storage: storage.usable,
+    packagesLeft: packages.left,  // the data packages still on their way (null before the launch's are in)
   };
 
   // The offline copy (sw.js). A new build's worker, fetched during the last visit, takes over at
   // this start, before any play, and the page starts again under it (unless another tab of the
-  // game still runs the old one). The worker is installed once the first frame is drawn, so that
+  // game still runs the old one). The worker is installed once every data package is in, so that
   // it takes the files the page has just fetched from the browser's HTTP cache.
   const offline = "serviceWorker" in navigator ? navigator.serviceWorker : null;
   if (offline) {
@@ -210,15 +233,10 @@
       note("brasslo-offline-skipped", korean ? "기기에 저장 공간이 모자라 게임을 오프라인용으로 담아 두지 못했어요. 인터넷에 연결되어 있으면 그대로 즐길 수 있어요."
                                              : "There is no room on this device to keep the game for offline play. It plays on as long as you are online.");
     });
-    document.addEventListener("brasslo-first-frame", () => offline.register("sw.js").catch(
-      (e) => console.warn("brasslo: no offline copy: " + e.message)), {once: true});
+    packages.whenAllIn(() => offline.register("sw.js").catch((e) => console.warn("brasslo: no offline copy: " + e.message)));
   }
 
-  // The packed asset tree first (it registers its own run dependency), then the game.
-  for (const src of ["brasslo.data.js", "brasslo.js"]) {
-    const script = document.createElement("script");
-    script.src = src;
-    script.async = false;
-    document.body.appendChild(script);
-  }
+  const script = document.createElement("script");
+  script.src = "brasslo.js";
+  document.body.appendChild(script);
 })();
