@@ -105,9 +105,10 @@ def main(argv):
 
     # The packages' names carry their contents' hash: the site keeps only the current ones.
     os.makedirs(os.path.join(args.out, "packages"), exist_ok=True)
-    packed = sorted(os.listdir(os.path.join(args.packages, "packages")))
-    for name in set(os.listdir(os.path.join(args.out, "packages"))) - set(packed):
-        os.remove(os.path.join(args.out, "packages", name))
+    packed = sorted(n for n in os.listdir(os.path.join(args.packages, "packages")) if not n.endswith((".br", ".gz")))
+    for name in os.listdir(os.path.join(args.out, "packages")):
+        if re.sub(r"\.(br|gz)$", "", name) not in packed:  # compressed copies go with their package
+            os.remove(os.path.join(args.out, "packages", name))
     for name in packed:
         copy_if_changed(os.path.join(args.packages, "packages", name), os.path.join(args.out, "packages", name))
         names.append("packages/" + name)

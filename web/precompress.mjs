@@ -6,7 +6,7 @@ import {readdirSync, readFileSync, rmSync, statSync, writeFileSync} from "node:f
 import {extname, join} from "node:path";
 import {brotliCompressSync, constants, gzipSync} from "node:zlib";
 
-const COMPRESSIBLE = new Set([".html", ".js", ".mjs", ".css", ".json", ".webmanifest", ".svg", ".wasm", ".data", ".ttf", ".txt"]);
+const COMPRESSIBLE = new Set([".html", ".js", ".mjs", ".css", ".json", ".webmanifest", ".svg", ".wasm", ".ttf", ".txt", ".bin"]);
 
 const ENCODINGS = [
   [".br", (data) => brotliCompressSync(data, {params: {
@@ -29,9 +29,16 @@ if (!site) {
   console.error("usage: node precompress.mjs SITE");
   process.exit(2);
 }
-for (const name of readdirSync(site)) {
-  const path = join(site, name);
-  if (!COMPRESSIBLE.has(extname(name)) || !statSync(path).isFile()) continue;
+// The site's files, in its folders too (the data packages).
+function files(dir) {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    return statSync(path).isDirectory() ? files(path) : [path];
+  });
+}
+
+for (const path of files(site)) {
+  if (!COMPRESSIBLE.has(extname(path))) continue;
   const changed = mtime(path);
   let data = null;
   for (const [suffix, compress] of ENCODINGS) {

@@ -275,7 +275,7 @@ test("an update fetches only the changed file and takes over at the next start",
   const dir = mkdtempSync(join(tmpdir(), "brasslo-update-"));
   const site = join(dir, "site");
   try {
-    cpSync(h.SITE, site, {recursive: true});
+    cpSync(h.SITE, site, {recursive: true, preserveTimestamps: true});  // its compressed copies stay newer
     await withOwnServer(site, async (own, context) => {
       const page = await h.openGame(context, `http://127.0.0.1:${own.port}/?lang=en&device=phone`);
       await h.waitOffline(page);
