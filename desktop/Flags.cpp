@@ -226,7 +226,12 @@ bool parseFlags(int argc, char** argv, DesktopConfig& config, std::string& error
     if (!o.eventsFile.empty()) {
         std::string parent = std::filesystem::path(o.eventsFile).parent_path().string();
         if (parent.empty()) parent = ".";
-        if (isDirectory(o.eventsFile) || !isDirectory(parent) || ::access(parent.c_str(), W_OK | X_OK) != 0) {
+        struct stat st {};
+        if (::stat(o.eventsFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            error = "cannot write the event log \"" + o.eventsFile + "\": not a regular file";
+            return false;
+        }
+        if (!isDirectory(parent) || ::access(parent.c_str(), W_OK | X_OK) != 0) {
             error = "cannot write the event log \"" + o.eventsFile + "\"";
             return false;
         }

@@ -5,6 +5,7 @@
 
 #include "app/NativeEntry.h"
 #include "desktop/Flags.h"
+#include "engine/base/Printable.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/host/WindowHost.h"
 #ifdef BRASSLO_WITH_JNI
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     std::string error;
     std::vector<std::string> created;
     if (!parseFlags(argc, argv, config, error) || !prepareFolders(config, error, created)) {
-        std::fprintf(stderr, "brasslo: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "brasslo: %s\n%s", eng::printable(error).c_str(), kUsage);
         return 2;
     }
 #ifdef BRASSLO_WITH_JNI
@@ -28,18 +29,16 @@ int main(int argc, char** argv) {
     else made = std::make_unique<eng::WindowHost>(config.options);
     eng::Host& host = *made;
     if (!host.start()) {
-        std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        std::fprintf(stderr, "brasslo: %s\n", eng::printable(host.error()).c_str());
         removeFolders(created);
         return 2;
     }
     nativeEntry();
     if (!host.launch()) {
-        std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());
+        std::fprintf(stderr, "brasslo: %s\n", eng::printable(host.error()).c_str());
         return 1;
     }
-    if (!config.script.empty()) {
-        int status = host.runScript(config.script);
-        if (status != 0 || host.quitRequested()) return status;
-    }
-    return host.loop();
+    int status = config.script.empty() ? 0 : host.runScript(config.script);
+    if (status == 0 && !host.quitRequested()) status = host.loop();
+    return host.finish(status);
 }

@@ -22,6 +22,7 @@
 #include "engine/host/PageHost.h"
 #include "engine/platform/Packages.h"
 #include "engine/storage/Settings.h"
+#include "engine/storage/SettingsFormat.h"
 #include "web/PageBridge.h"
 #include "web/WebOptions.h"
 
@@ -225,7 +226,11 @@ int main(int argc, char** argv) {
     }
     expectPackages(options.assetsDir + "/");
     // A flush reaches the folder in memory; the page then copies it into its storage.
-    eng::Settings::instance().setFlushed([] { EM_ASM(if (Module.syncSettings) Module.syncSettings()); });
+    // It is told which keys the flush changed, to merge them into what other tabs stored meanwhile.
+    eng::Settings::instance().setFlushed([](const eng::SettingsValues& changed) {
+        const std::string text = eng::encodeSettings(changed);
+        EM_ASM({ if (Module.syncSettings) Module.syncSettings(UTF8ToString($0)); }, text.c_str());
+    });
     nativeEntry();
     if (!host.launch()) {
         std::fprintf(stderr, "brasslo: %s\n", host.error().c_str());

@@ -11,6 +11,7 @@
 #include "engine/automation/Dump.h"
 #include "engine/base/NumberText.h"
 #include "engine/base/OutputFile.h"
+#include "engine/base/Printable.h"
 #include "engine/director/Director.h"
 
 namespace eng {
@@ -249,7 +250,7 @@ std::optional<Driver::Status> Driver::advance(long long frames) {
     if (!run_) return Status::Ok;
     Run& r = *run_;
     auto fail = [&](const std::string& why) {
-        error_ = r.source + ":" + std::to_string(r.number) + ": " + why + " in \"" + r.line + "\"";
+        error_ = printable(r.source + ":" + std::to_string(r.number) + ": " + why + " in \"" + r.line + "\"");
         return finish(Status::Error);
     };
     for (long long ran = 0;;) {

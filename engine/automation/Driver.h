@@ -3,7 +3,8 @@
 // whole input path is used. Commands: wait S, frames N, down|move|up|cancel X Y [ID], tap X Y,
 // drag X1 Y1 X2 Y2 [S], key back, background, foreground, shot FILE, tree FILE, settings FILE, quit.
 // Durations are bounded (an hour of virtual time) and so are lines, so no script runs or reads for
-// ever; a file that cannot be written whole is a script error and is not left half written.
+// ever; a file that cannot be written whole is a script error and is not left half written. Errors
+// show the line's control bytes escaped.
 #pragma once
 
 #include <istream>

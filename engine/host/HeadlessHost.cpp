@@ -20,6 +20,7 @@ bool HeadlessHost::openVideo() {
 std::unique_ptr<SdlAudio> HeadlessHost::makeAudio() const { return std::make_unique<SdlAudio>(true, true); }
 
 bool HeadlessHost::runFrame() {
+    if (eventLogFailed()) return false;
     step();
     return true;
 }

@@ -20,6 +20,7 @@
 #include "engine/backends/sdl/FrameGraphics.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
+#include "engine/base/Printable.h"
 #include "engine/base/Random.h"
 #include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
@@ -99,7 +100,7 @@ bool Host::start() {
     events.setCapture(options_.captureEvents);
     events.setClock([this] { return virtualTime(); });
     if (!options_.eventsFile.empty() && !events.open(options_.eventsFile))
-        return fail("cannot write the event log \"" + options_.eventsFile + "\"");
+        return fail("cannot write the event log \"" + options_.eventsFile + "\": " + events.error());
     if (options_.dataDir.empty()) engine_->settings().openInMemory();
     else if (!engine_->settings().open(options_.dataDir))
         return fail("the data folder \"" + options_.dataDir + "\" cannot be used");
@@ -174,6 +175,17 @@ int Host::runScript(const std::string& path) {
     if (error_.empty()) return 0;
     std::fprintf(stderr, "brasslo: %s\n", error_.c_str());
     return 2;
+}
+
+bool Host::eventLogFailed() const { return engine_ && engine_->events().failed(); }
+
+int Host::finish(int status) {
+    if (!started_) return status;
+    EventLog& events = engine_->events();
+    if (events.close()) return status;
+    std::fprintf(stderr, "brasslo: cannot write the event log \"%s\": %s\n", printable(options_.eventsFile).c_str(),
+                 events.error().c_str());
+    return status != 0 ? status : 1;
 }
 
 bool Host::decodeNextSound() { return audio_ && audio_->decodeNext(); }

@@ -82,6 +82,10 @@ public:
     // After the launch and any script: the way of running's own loop until the app ends (a window's
     // until it closes; headless, nothing); the exit status.
     virtual int loop() = 0;
+    // Ends a run whose exit status is `status`: puts the event log in place. A log that could not be
+    // written whole (a write failed, which also ends the run's frames) is reported on stderr, and the
+    // status is then at least 1.
+    int finish(int status);
     bool quitRequested() const { return quit_; }
     // Decodes one sound still waiting (a window does after each frame it shows, a page between its
     // frames); false when none waits.
@@ -119,6 +123,8 @@ protected:
     void shutdown();
     // Tears down (so nothing half-open stays) and keeps `why` as the error; false.
     bool fail(const std::string& why);
+    // A write of the event log has failed: the run's frames end there, and finish() reports it.
+    bool eventLogFailed() const;
     // One 1/60 s step of the virtual clock (ticks unless in the background).
     void step();
 

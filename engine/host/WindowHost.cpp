@@ -14,7 +14,7 @@ std::unique_ptr<SdlAudio> WindowHost::makeAudio() const { return std::make_uniqu
 
 bool WindowHost::runFrame() {
     pumpEvents();
-    if (quit_) return false;
+    if (quit_ || eventLogFailed()) return false;
     step();
     renderFrame();
     presentPaced();
@@ -50,7 +50,7 @@ int WindowHost::loop() {
     if (!started_) return 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!quit_) {
+    while (!quit_ && !eventLogFailed()) {
         pumpEvents();
         Uint64 now = SDL_GetPerformanceCounter();
         const double elapsed = static_cast<double>(now - last) / frequency;

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "engine/base/EventSink.h"
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
+#include "engine/base/OutputFile.h"
 #include "engine/storage/SettingsFormat.h"
 
 namespace eng {
@@ -58,66 +60,12 @@ ReadResult readFile(const std::string& path, SettingsValues& out, std::string& w
     return ReadResult::Good;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool fsyncPath(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Temporary files are named "<file>.tmp.<pid>.<n>", unique to the process that writes them, so two
-// games on one folder never write or rename each other's.
-std::string temporaryPrefix(const std::string& file) { return file + ".tmp."; }
-
-std::string temporaryName(const std::string& file) {
-    static unsigned long counter = 0;
-    return temporaryPrefix(file) + std::to_string(::getpid()) + "." + std::to_string(counter++);
-}
-
-// Creates a new temporary file for `file` in the same folder, never opening an existing name or
-// following a link; -1 when none can be made.
-int createTemporary(const std::string& file, std::string& path) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = temporaryName(file);
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// `text` in a new exclusive temporary beside `file`, synced; on failure nothing is left behind.
-bool writeTemporary(const std::string& file, const std::string& text, std::string& path) {
-    int fd = createTemporary(file, path);
-    if (fd < 0) {
-        path.clear();
-        return false;
-    }
-    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written) {
-        ::unlink(path.c_str());
-        path.clear();
-    }
-    return written;
-}
-
 // Removes the temporary files left in `folder` by writers that died mid-flush (their process is gone).
 void removeStaleTemporaries(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
-    const std::string prefixes[] = {temporaryPrefix(Settings::kFileName), temporaryPrefix(Settings::kBackupName)};
+    const std::string prefixes[] = {OutputFile::temporaryPrefix(Settings::kFileName),
+                                    OutputFile::temporaryPrefix(Settings::kBackupName)};
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         for (const std::string& prefix : prefixes) {
@@ -153,11 +101,7 @@ bool Settings::open(const std::string& folder) {
     const std::string main = folder_ + "/" + kFileName;
     std::string why;
     ReadResult result = readFile(main, values_, why);
-    if (result == ReadResult::Good) {
-        fileIsGood_ = true;
-        goodText_ = encodeSettings(values_);
-        return true;
-    }
+    if (result == ReadResult::Good) return true;
     if (result == ReadResult::Missing) return true;  // a fresh store
 
     logDebug("settings: " + main + " is damaged (" + why + ")");
@@ -180,8 +124,7 @@ void Settings::openInMemory() { close(); }
 void Settings::close() {
     folder_.clear();
     values_.clear();
-    fileIsGood_ = false;
-    goodText_.clear();
+    changed_.clear();
 }
 
 bool Settings::getBool(const std::string& key, bool fallback) const {
@@ -205,39 +148,66 @@ void Settings::setInt(const std::string& key, int value) { set(key, value); }
 void Settings::set(const std::string& key, Value value) {
     recordEvent("settings", {{"op", "set"}, {"key", key}, {"value", toJson(value)}});
     values_[key] = value;
+    changed_.insert(key);
 }
+
+namespace {
+
+// The folder is locked for a flush, so writers on one folder take turns: the file is read again
+// under the lock and only this store's changes go into it. Where the file system has no locks
+// (a browser's memory), the flush goes on without one.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+}  // namespace
 
 bool Settings::flush() {
     recordEvent("settings", {{"op", "flush"}});
-    if (folder_.empty()) return true;
+    if (folder_.empty()) {
+        changed_.clear();
+        return true;
+    }
 
     const std::string main = folder_ + "/" + kFileName;
     const std::string backup = folder_ + "/" + kBackupName;
-    std::string temp;
     // Each kind of failure is logged once per run, so a read-only folder does not flood the log.
-    auto failed = [&](const char* step) {
-        const std::string why = std::strerror(errno);
+    auto failed = [&](const char* step, const std::string& why) {
         logOnce("settings-flush:" + folder_ + ":" + step + ":" + why,
                 "settings: flush failed at " + std::string(step) + ": " + why);
-        if (!temp.empty()) ::unlink(temp.c_str());
         return false;
     };
 
-    const std::string text = encodeSettings(values_);
-    if (!writeTemporary(main, text, temp)) return failed("write");
+    FolderLock lock(folder_);
+    // What is there now (another writer's changes included), else this store's own values.
+    SettingsValues merged;
+    std::string why;
+    if (readFile(main, merged, why) != ReadResult::Good && readFile(backup, merged, why) != ReadResult::Good)
+        merged = values_;
+    SettingsValues changed;
+    for (const std::string& key : changed_) changed[key] = merged[key] = values_.at(key);
+    const std::string text = encodeSettings(merged);
 
-    // The file about to be replaced becomes the backup, itself swapped in atomically. It is written
-    // from the text that file holds rather than linked, as not every file system has hard links.
-    if (fileIsGood_) {
-        std::string backupTemp;
-        if (writeTemporary(backup, goodText_, backupTemp) && ::rename(backupTemp.c_str(), backup.c_str()) != 0)
-            ::unlink(backupTemp.c_str());
-    }
-    if (::rename(temp.c_str(), main.c_str()) != 0) return failed("rename");
-    if (!fsyncPath(folder_, O_RDONLY | O_DIRECTORY)) return failed("folder sync");
-    goodText_ = text;
-    fileIsGood_ = true;
-    if (flushed_) flushed_();
+    // The main file first, then the backup as its own step: once a flush returns both hold the same,
+    // and a crash between the two leaves a good main file beside the older backup.
+    // Whatever took a file's place (a named pipe, say) is damage the flush replaces.
+    if (!writeOutputFile(main, text, why, true)) return failed("write", why);
+    if (!writeOutputFile(backup, text, why, true)) return failed("backup", why);
+    values_ = std::move(merged);
+    changed_.clear();
+    if (flushed_) flushed_(changed);
     return true;
 }
 

@@ -1,14 +1,19 @@
 // The persistent key-value settings store: typed values (bool, int) under string keys.
 //
-// flush() is durable and atomic: a temporary file in the same folder is written and fsynced, renamed
-// over the old file, and the folder is fsynced; a crash leaves the old or the new content. The file
-// that was replaced is kept as a backup. A damaged file never crashes the game: the store falls back
-// to the backup, then to defaults, and logs what it did. Values are stored as written; range checks
-// belong to the readers.
+// flush() is durable and atomic (engine/base/OutputFile.h): a crash leaves the old or the new content.
+// The backup is written after the main file as its own atomic step, so once a flush returns both
+// hold the same. A damaged file never crashes the game: the store falls back to the backup, then to
+// defaults, and logs what it did. Values are stored as written; range checks belong to the readers.
+//
+// Several games may share one folder: a flush takes an exclusive lock on the folder, reads the file
+// again under it and writes back only the keys this store changed since its last flush, merged into
+// what is there, so one game never undoes another's change to a different key. The values read from
+// the file then become this store's own. A key both change holds the last writer's value.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -43,9 +48,10 @@ public:
     bool flush();
 
     const std::map<std::string, Value>& values() const { return values_; }
-    // Called after each flush that reached the folder (a host whose storage needs a further step,
-    // such as a browser's, takes it there).
-    void setFlushed(std::function<void()> flushed) { flushed_ = std::move(flushed); }
+    // Called after each flush that reached the folder with the keys it changed and their values (a
+    // host whose storage needs a further step, such as a browser's, takes it there).
+    using Flushed = std::function<void(const std::map<std::string, Value>& changed)>;
+    void setFlushed(Flushed flushed) { flushed_ = std::move(flushed); }
 
 private:
     friend class Engine;
@@ -54,10 +60,8 @@ private:
 
     std::string folder_;
     std::map<std::string, Value> values_;
-    // The file in the folder is one we loaded or wrote: it may become the backup.
-    bool fileIsGood_ = false;
-    std::string goodText_;  // what that file holds
-    std::function<void()> flushed_;
+    std::set<std::string> changed_;  // keys set since the last flush that reached the folder
+    Flushed flushed_;
 };
 
 }  // namespace eng

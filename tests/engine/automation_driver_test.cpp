@@ -108,6 +108,23 @@ TEST_F(AutomationDriver, BadLinesStopTheRunAndNameTheLine) {
     }
 }
 
+// A line's control bytes, a NUL among them, are escaped in the error, which shows the whole line.
+TEST_F(AutomationDriver, ErrorsShowControlBytesEscaped) {
+    const struct {
+        std::string line;
+        const char* shown;
+    } cases[] = {
+        {std::string("jump\x1b[2J", 8), "unknown command \"jump\\x1b[2J\" in \"jump\\x1b[2J\""},
+        {std::string("tap 1\0 2 tail", 13), "tap needs X Y in \"tap 1\\x00 2 tail\""},
+        {"wait \x07\x7f", "wait needs seconds from 0 to 3600 in \"wait \\x07\\x7f\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(run(c.line), Driver::Status::Error);
+        EXPECT_EQ(driver.error(), std::string("test.script:1: ") + c.shown);
+    }
+}
+
 TEST_F(AutomationDriver, LongestDurationsAreAccepted) {
     EXPECT_EQ(run("wait 3600\nframes 216000\ndrag 0 0 1 1 3600"), Driver::Status::Ok) << driver.error();
     EXPECT_EQ(host.frames, 3 * 216000 + 1);

@@ -5,6 +5,8 @@
 
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -291,6 +293,7 @@ TEST_F(HeadlessHost, EventLogFileHasOneJsonObjectALine) {
     eng::Settings::instance().setInt("gameCount", 2);
     ASSERT_TRUE(host->run("frames 2\nbackground\nwait 1\nforeground"));
     eng::Settings::instance().flush();
+    EXPECT_EQ(host->finish(0), 0);
     host.reset();
     std::ifstream in(options.eventsFile);
     std::vector<eng::Json> events;
@@ -303,6 +306,30 @@ TEST_F(HeadlessHost, EventLogFileHasOneJsonObjectALine) {
     EXPECT_EQ(events[events.size() - 2].dump(), R"({"t":0,"kind":"settings","op":"set","key":"gameCount","value":2})");
     EXPECT_EQ(events.back()["op"].asString(), "flush");
     EXPECT_NEAR(events.back()["t"].asNumber(), 62 / 60.0, 1e-9) << "virtual time, the background included";
+}
+
+// A disk that fills while the event log is written (a file size limit stands in for it): the run
+// ends at the next frame, finish() says why with a non-zero status, and the older log stays as it was.
+TEST_F(HeadlessHost, EventLogThatCannotBeWrittenEndsTheRunNonZero) {
+    options.eventsFile = dir / "events.jsonl";
+    std::ofstream(options.eventsFile) << "older\n";
+    auto runUnderLimit = [this] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{2048, 2048};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        host = make(options);
+        if (!host->start() || !host->launch()) std::_Exit(2);
+        for (int i = 0; i < 100; ++i) eng::EventLog::instance().record("probe", {{"n", i}});
+        const double before = host->virtualTime();
+        host->run("wait 600");
+        const bool stopped = host->virtualTime() == before;
+        const int status = host->finish(0);
+        std::ifstream in(options.eventsFile);
+        std::string text;
+        std::getline(in, text);
+        std::_Exit(stopped && status == 1 && text == "older" ? 0 : 1);
+    };
+    EXPECT_EXIT(runUnderLimit(), ::testing::ExitedWithCode(0), "cannot write the event log .*File too large");
 }
 
 // Preloading a sound only finds it (a damaged file is not even opened for decoding yet), and a cue is

@@ -1,6 +1,6 @@
 // The settings store: persistence, the backup kept by flush, recovery from damaged files, special
-// files and links in the folder, two writers on one folder, a read-only folder, the event log, and a
-// writer killed mid-flush.
+// files, links and planted names in the folder, several writers on one folder, a read-only folder,
+// the event log, and a writer killed mid-flush.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include "engine/automation/EventLog.h"
 #include "engine/runtime/Engine.h"
 #include "engine/storage/Settings.h"
+#include "engine/storage/SettingsFormat.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -72,17 +73,22 @@ TEST_F(SettingsStore, ValuesSurviveReopeningAndKeepTheirTypes) {
     EXPECT_TRUE(s.getBool("gameCount", true));
 }
 
-TEST_F(SettingsStore, FlushKeepsTheReplacedFileAsBackupAndLeavesNoTemporaries) {
+// Once a flush returns, the backup holds what the main file holds, so damage to the main file loses
+// nothing that was flushed.
+TEST_F(SettingsStore, FlushLeavesTheBackupEqualToTheMainFileAndNoTemporaries) {
     Settings& s = Settings::instance();
     ASSERT_TRUE(s.open(dir));
-    s.setInt("n", 1);
+    for (int n = 1; n <= 3; ++n) {
+        s.setInt("n", n);
+        ASSERT_TRUE(s.flush());
+        EXPECT_EQ(read(Settings::kBackupName), read(Settings::kFileName));
+    }
+    s.setBool("kor", true);  // the last change before the damage
     ASSERT_TRUE(s.flush());
-    EXPECT_FALSE(fs::exists(path(Settings::kBackupName))) << "nothing good to keep before the first file";
-    const std::string first = read(Settings::kFileName);
-    s.setInt("n", 2);
-    ASSERT_TRUE(s.flush());
-    EXPECT_EQ(read(Settings::kBackupName), first);
-    EXPECT_NE(read(Settings::kFileName), first);
+    write(Settings::kFileName, "{\"n\": ");
+    ASSERT_TRUE(s.open(dir));
+    EXPECT_TRUE(s.getBool("kor"));
+    EXPECT_EQ(s.getInt("n"), 3);
     for (const auto& entry : fs::directory_iterator(dir)) {
         std::string name = entry.path().filename();
         EXPECT_TRUE(name == Settings::kFileName || name == Settings::kBackupName) << name;
@@ -120,10 +126,10 @@ TEST_F(SettingsStore, DamagedFileFallsBackToTheBackupThenToDefaults) {
         EXPECT_NE(logText().find("damaged"), std::string::npos) << logText();
         EXPECT_NE(logText().find("last good copy"), std::string::npos) << logText();
 
-        // A flush now replaces the damaged file and keeps the good backup (not the damaged file).
+        // A flush now replaces the damaged file, and the backup with it.
         s.setInt("gameCount", 5);
         ASSERT_TRUE(s.flush());
-        EXPECT_EQ(read(Settings::kBackupName), good);
+        EXPECT_EQ(read(Settings::kBackupName), read(Settings::kFileName));
         ASSERT_TRUE(s.open(dir));
         EXPECT_EQ(s.getInt("gameCount"), 5);
 
@@ -137,23 +143,50 @@ TEST_F(SettingsStore, DamagedFileFallsBackToTheBackupThenToDefaults) {
     }
 }
 
-TEST_F(SettingsStore, FlushedHookRunsAfterEachFlushThatReachedTheFolder) {
+TEST_F(SettingsStore, FlushedHookRunsAfterEachFlushThatReachedTheFolderWithItsChanges) {
     Settings& s = Settings::instance();
-    int calls = 0;
-    s.setFlushed([&] { ++calls; });
+    std::vector<std::string> calls;
+    s.setFlushed([&](const eng::SettingsValues& changed) { calls.push_back(eng::encodeSettings(changed)); });
     s.openInMemory();
     s.setInt("n", 1);
     ASSERT_TRUE(s.flush());
-    EXPECT_EQ(calls, 0) << "nothing was written";
+    EXPECT_TRUE(calls.empty()) << "nothing was written";
     ASSERT_TRUE(s.open(dir));
     s.setInt("n", 2);
+    s.setBool("kor", true);
     ASSERT_TRUE(s.flush());
     ASSERT_TRUE(s.flush());
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"{\"kor\":true,\"n\":2}\n", "{}\n"}));
     fs::remove_all(dir);  // the folder is gone: the flush fails and the hook stays silent
+    s.setInt("n", 3);
     EXPECT_FALSE(s.flush());
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls.size(), 2u);
     s.setFlushed(nullptr);
+}
+
+// Another writer changed the file since it was read: a flush writes back only this store's changes,
+// merged into what is there, and the other writer's values become this store's too.
+TEST_F(SettingsStore, FlushMergesItsChangesIntoWhatAnotherWriterStored) {
+    write(Settings::kFileName, "{\"sound\": true, \"kor\": false, \"gameCount\": 3}");
+    Settings& s = Settings::instance();
+    ASSERT_TRUE(s.open(dir));
+    s.setInt("gameCount", 4);
+    write(Settings::kFileName, "{\"sound\": false, \"kor\": false, \"gameCount\": 3, \"tutorial\": true}");
+    ASSERT_TRUE(s.flush());
+    ASSERT_TRUE(s.open(dir));
+    EXPECT_EQ(eng::encodeSettings(s.values()), "{\"gameCount\":4,\"kor\":false,\"sound\":false,\"tutorial\":true}\n");
+}
+
+// Names planted where temporaries would go (the ones a process id and a counter would give) do not
+// stop a flush.
+TEST_F(SettingsStore, PlantedTemporaryNamesDoNotStopAFlush) {
+    for (int n = 0; n < 1000; ++n)
+        for (const char* file : {Settings::kFileName, Settings::kBackupName})
+            write((std::string(file) + ".tmp." + std::to_string(getpid()) + "." + std::to_string(n)).c_str(), "");
+    Settings& s = Settings::instance();
+    ASSERT_TRUE(s.open(dir));
+    s.setInt("n", 1);
+    EXPECT_TRUE(s.flush()) << logText();
 }
 
 TEST_F(SettingsStore, UnusableFolderIsRefused) {
@@ -214,36 +247,46 @@ TEST_F(SettingsStore, FlushNeverWritesThroughALink) {
     fs::remove(victim);
 }
 
-// Two games on one folder: every flush of each succeeds (their temporary files never collide), and
-// the file on disk is always whole.
-TEST_F(SettingsStore, TwoStoresOnOneFolderLoseNoFlush) {
-    pid_t writers[2];
-    for (int w = 0; w < 2; ++w) {
-        writers[w] = fork();
-        ASSERT_GE(writers[w], 0);
-        if (writers[w] == 0) {
-            EventLog::instance().setCapture(false);
-            Settings& s = Settings::instance();
-            if (!s.open(dir)) _exit(100);
-            int failures = 0;
-            for (int i = 0; i < 300; ++i) {
-                s.setInt("writer" + std::to_string(w), i);
-                failures += !s.flush();
+// Two or three games on one folder, each changing its own key: every flush succeeds, the file on disk
+// is always whole, and at the end it holds every writer's last value (none undid another's change).
+TEST_F(SettingsStore, StoresOnOneFolderLoseNoChange) {
+    constexpr int kFlushes = 50;
+    for (int count : {2, 3}) {
+        SCOPED_TRACE(count);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        std::vector<pid_t> writers;
+        for (int w = 0; w < count; ++w) {
+            writers.push_back(fork());
+            ASSERT_GE(writers.back(), 0);
+            if (writers.back() == 0) {
+                EventLog::instance().setCapture(false);
+                Settings& s = Settings::instance();
+                if (!s.open(dir)) _exit(100);
+                int failures = 0;
+                for (int i = 1; i <= kFlushes; ++i) {
+                    s.setInt("writer" + std::to_string(w), i);
+                    s.setInt("last", w);
+                    failures += !s.flush();
+                }
+                _exit(std::min(failures, 99));
             }
-            _exit(std::min(failures, 99));
         }
-    }
-    for (pid_t writer : writers) {
-        int status = 0;
-        waitpid(writer, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed flushes of one writer";
-    }
-    ASSERT_TRUE(Settings::instance().open(dir));
-    EXPECT_EQ(logText(), "") << "the file needed no fallback";
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        std::string name = entry.path().filename();
-        EXPECT_TRUE(name == Settings::kFileName || name == Settings::kBackupName) << name;
+        for (pid_t writer : writers) {
+            int status = 0;
+            waitpid(writer, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "failed flushes of one writer";
+        }
+        EventLog::instance().clearCaptured();
+        ASSERT_TRUE(Settings::instance().open(dir));
+        EXPECT_EQ(logText(), "") << "the file needed no fallback";
+        for (int w = 0; w < count; ++w) EXPECT_EQ(Settings::instance().getInt("writer" + std::to_string(w)), kFlushes);
+        EXPECT_EQ(read(Settings::kBackupName), read(Settings::kFileName));
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::string name = entry.path().filename();
+            EXPECT_TRUE(name == Settings::kFileName || name == Settings::kBackupName) << name;
+        }
     }
 }
 

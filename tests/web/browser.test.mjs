@@ -10,6 +10,7 @@ import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {after, before, test} from "node:test";
 import * as h from "./harness.mjs";
+import {monkey} from "./monkey.mjs";
 
 let browser, server, base;
 
@@ -549,6 +550,144 @@ test("a computer's window turned landscape refits the canvas, keeps the frame an
   await context.close();
 });
 
+// A new profile. Right after a profile with many reloads was closed, chromium may refuse the first
+// one ("Session with given id not found"): it is asked again once.
+async function freshContext() {
+  try {
+    return await browser.createBrowserContext();
+  } catch (e) {
+    await h.sleep(500);
+    return browser.createBrowserContext();
+  }
+}
+
+// A page of the game's origin that is not the game, to hold or prepare its database as another tab would.
+async function otherTab(context) {
+  const page = await context.newPage();
+  await page.goto(base + "manifest.webmanifest");
+  return page;
+}
+
+// The settings database held open at an older version in another tab, or stored at a newer version:
+// the game starts at once (within a second of an unhindered start) with its settings in memory,
+// and says why in one line.
+test("a settings database held or newer elsewhere: the game starts at once, in memory, and says why", async () => {
+  const free = await game("?lang=en&device=phone");
+  const unhindered = await free.page.evaluate(() => window.brasslo.firstFrame());
+  await free.context.close();
+  for (const [what, prepare, reason] of [
+    ["held open in another tab", (v) => new Promise((resolve) => {
+      const request = indexedDB.open("/data", 1);
+      request.onsuccess = () => {
+        window.held = request.result;
+        window.held.onversionchange = () => (window.askedToLetGo = true);
+        resolve();
+      };
+    }), /holds the settings database open.*asked to let it go/],
+    ["stored at a newer version", () => new Promise((resolve) => {
+      const request = indexedDB.open("/data", 99);
+      request.onsuccess = () => {
+        request.result.close();
+        resolve();
+      };
+    }), /VersionError/],
+  ]) {
+    const context = await freshContext();
+    const holder = await otherTab(context);
+    await holder.evaluate(prepare);
+    const page = await h.openGame(context, base + "?lang=en&device=phone");
+    const started = await page.evaluate(() => window.brasslo.firstFrame());
+    assert.ok(started < unhindered + 1000, `${what}: first frame at ${started} ms, ${unhindered} ms unhindered`);
+    assert.equal(await page.evaluate(() => window.brasslo.storage()), false, what);
+    const lines = page.consoleLines.filter((l) => l.includes("storage cannot be used"));
+    assert.equal(lines.length, 1, what + ": " + page.consoleLines.join("\n"));
+    assert.match(lines[0], reason, what);
+    assert.doesNotMatch(lines[0], /undefined/, what);
+    if (what.startsWith("held")) assert.equal(await holder.evaluate(() => window.askedToLetGo), true, "the holder was asked");
+    await toTitle(page);  // and plays
+    await context.close();
+  }
+});
+
+// A tab of the game that holds the database lets it go when another asks for it, and plays on.
+test("a game tab lets the settings database go when another tab asks for it", async () => {
+  const {context, page} = await game("?lang=en&device=phone");
+  assert.equal(await page.evaluate(() => window.brasslo.storage()), true);
+  const asker = await otherTab(context);
+  const opened = await asker.evaluate(() => new Promise((resolve) => {
+    const request = indexedDB.open("/data", 99);
+    request.onsuccess = () => resolve("opened");
+    request.onblocked = () => resolve("blocked");
+    request.onerror = () => resolve("error");
+  }));
+  assert.equal(opened, "opened");
+  // Console lines reach the test a moment after they are written.
+  for (let i = 0; i < 50 && !page.consoleLines.some((l) => l.includes("another tab asked for")); ++i) await h.sleep(100);
+  assert.ok(page.consoleLines.some((l) => l.includes("another tab asked for the browser's storage")), page.consoleLines.join("\n"));
+  await page.bringToFront();
+  assert.equal(h.runningClass(await toTitle(page)), "Splash");
+  await context.close();
+});
+
+// The journal a copy left behind is checked before it replaces anything: a damaged one is logged
+// and ignored (the stored settings stay), a whole one is put back.
+test("the settings journal is put back only when whole", async () => {
+  const {context, page} = await game("?lang=en&device=phone");
+  await page.waitForFunction(() => window.brasslo.settings().firstStart === true, {timeout: 30000});
+  await page.evaluate(() => window.brasslo.settingsSaved());
+  const stored = await page.evaluate(() => window.brasslo.settings());
+  const whole = JSON.stringify({...stored, puzzleDifficulty: 2});
+  for (const [what, journal, expected, line] of [
+    ["garbage files", JSON.stringify({"settings.json": "\u0000{garbage", "settings.json.bak": "{"}), stored, /settings.json is not/],
+    ["not JSON", "{\"settings.json\": ", stored, /not valid JSON/],
+    ["an array", "[]", stored, /not a JSON object/],
+    ["a string value", JSON.stringify({"settings.json": "{\"kor\": \"yes\"}"}), stored, /not a valid settings file/],
+    ["another file", JSON.stringify({"settings.json": whole, "../x": "{}"}), stored, /unknown file/],
+    ["whole", JSON.stringify({"settings.json": whole, "settings.json.bak": whole}), JSON.parse(whole), null],
+  ]) {
+    await page.evaluate((j) => localStorage.setItem("brasslo-settings-journal", j), journal);
+    page.consoleLines.length = 0;
+    await page.reload();
+    await h.waitFirstFrame(page);
+    assert.deepEqual(await page.evaluate(() => window.brasslo.settings()), expected, what);
+    const damaged = page.consoleLines.filter((l) => l.includes("journal is damaged"));
+    if (line) assert.match(damaged.join("\n"), line, what);
+    else assert.equal(damaged.length, 0, what);
+    await page.evaluate(() => window.brasslo.settingsSaved());
+  }
+  await context.close();
+});
+
+// Two tabs of the game: one switches the sound off while the other starts a stage (which writes the
+// stage count): neither undoes the other's change.
+test("two tabs of the game keep each other's settings", async () => {
+  const context = await freshContext();
+  const a = await h.openGame(context, base + "?lang=en&seed=1&device=phone");
+  await a.waitForFunction(() => window.brasslo.settings().firstStart === true, {timeout: 30000});
+  await a.evaluate(() => window.brasslo.settingsSaved());
+  const b = await h.openGame(context, base + "?lang=en&seed=1&device=phone");
+  await a.bringToFront();
+  let t = await toFirstStage(a);
+  await h.tap(a, h.centre(h.find(t, (n) => n.type === "Button" && n.image === "option.png", "the options button")));
+  t = await h.waitFor(a, (t) => h.runningClass(t) === "option" && t.transition === null, "the options");
+  await h.tap(a, h.centre(h.find(t, (n) => n.type === "Button" && n.image === "option/onoff_on.jpg", "sound on")));
+  await a.waitForFunction(() => window.brasslo.settings().sound === false, {timeout: 5000});
+  await a.evaluate(() => window.brasslo.settingsSaved());
+  await b.bringToFront();
+  await toTitle(b);
+  await h.tap(b, START);
+  await h.waitFor(b, (t) => h.runningClass(t) === "firstPuzzle", "stage one");
+  await b.waitForFunction(() => window.brasslo.settings().gameCount >= 2, {timeout: 5000});
+  await b.evaluate(() => window.brasslo.settingsSaved());
+  const count = (await b.evaluate(() => window.brasslo.settings())).gameCount;
+  const c = await h.openGame(context, base + "?lang=en&device=phone");
+  const kept = await c.evaluate(() => window.brasslo.settings());
+  assert.equal(kept.sound, false, "the first tab's sound switch");
+  assert.equal(kept.gameCount, count, "the second tab's stage count");
+  for (const page of [a, b, c]) assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
+  await context.close();
+});
+
 // A computer's landscape window shows the portrait frame with bars beside it: the intro's monster and
 // Earth, which reach past the frame 5 s in, are cut at its edges and the bars stay black.
 test("a landscape window shows nothing of the game over the bars beside the frame", async () => {
@@ -573,4 +712,9 @@ test("a landscape window shows nothing of the game over the bars beside the fram
   assert.equal(lit(0, left - 1), 0, "left bar");
   assert.equal(lit(right + 1, shot.w), 0, "right bar");
   assert.ok(lit(left + 1, right - 1) > fw * fh / 2, "the frame is drawn");
+});
+
+test("a short page monkey: touches, background, reloads and killed tabs mid-write; no page error, the settings kept", async () => {
+  const counts = await monkey(browser, base + "?lang=en&seed=3&device=phone", {ms: 40000, seed: 3});
+  assert.ok(counts.touches + counts.drags > 20 && counts.reloads + counts.kills > 0, JSON.stringify(counts));
 });
