@@ -8,7 +8,7 @@
 //    complete, its pop-up up) and on a 40-piece board, at 540 x 960 and 1080 x 1920;
 //  - memory: the wasm heap and the page's JavaScript heap after the whole story (BRASSLO_GAME_TABLES,
 //    the build's game tables, write out the story's drags).
-// BRASSLO_MEASURE=fps measures the frames per second alone.
+// BRASSLO_MEASURE=fps measures the frames per second alone, BRASSLO_MEASURE=memory the memory alone.
 // BRASSLO_MEASURE=visit measures a phone's first visit over slow 4G and 4G instead (phoneVisits,
 // BRASSLO_VISIT_RUNS runs each, 3 by default): the loading picture, the first frame, the title, the
 // bytes on the link, the largest file, a second visit and an update of one picture.
@@ -365,12 +365,14 @@ async function main() {
   const runs = Number(process.env.BRASSLO_FIRST_FRAME_RUNS || 0);
   if (runs > 0) return firstFrames(runs);
   const fpsOnly = process.env.BRASSLO_MEASURE === "fps";  // BRASSLO_MEASURE=fps: those rows alone
-  if (!fpsOnly) transfer();
+  const memoryOnly = process.env.BRASSLO_MEASURE === "memory";  // BRASSLO_MEASURE=memory: that row alone
+  if (!fpsOnly && !memoryOnly) transfer();
   const server = await h.startServer();
   const base = `http://127.0.0.1:${server.port}/`;
   const browser = await h.launch({protocolTimeout: 1800000});
   try {
     if (fpsOnly) return await fpsRows(browser, base);
+    if (memoryOnly) return await memoryRow(browser, base);
     const context = await browser.createBrowserContext();
     const firsts = [];
     for (let i = 0; i < 3; ++i) {
@@ -384,22 +386,25 @@ async function main() {
     report(`navigation -> first intro frame (ms), first visit in a browser running for 2 s: ${(await firstVisit(base + "?lang=en&device=phone", 2000)).toFixed(0)}`);
 
     await fpsRows(browser, base);
-
-    const c3 = await browser.createBrowserContext();
-    // At 540 x 960: the textures are the same at any frame size, and the playthrough runs faster.
-    const page = await h.openGame(c3, base + "?lang=en&seed=1&device=540x960", {scale: 1});
-    await page.evaluate(() => window.brasslo.hold(true));
-    const error = await h.run(page, storyScript());
-    const end = await h.tree(page);
-    const memory = await page.evaluate(() => ({
-      wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : null}));
-    report(`memory after the whole story (${error || "played through"}, now in ${h.runningClass(end)}): ` +
-           `wasm heap ${(memory.wasm / 1048576).toFixed(1)} MB, JavaScript heap ${memory.js ? (memory.js / 1048576).toFixed(1) + " MB" : "n/a"}`);
-    await c3.close();
+    await memoryRow(browser, base);
   } finally {
     await browser.close();
     await server.stop();
   }
+}
+
+async function memoryRow(browser, base) {
+  const c3 = await browser.createBrowserContext();
+  // At 540 x 960: the textures are the same at any frame size, and the playthrough runs faster.
+  const page = await h.openGame(c3, base + "?lang=en&seed=1&device=540x960", {scale: 1});
+  await page.evaluate(() => window.brasslo.hold(true));
+  const error = await h.run(page, storyScript());
+  const end = await h.tree(page);
+  const memory = await page.evaluate(() => ({
+    wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : null}));
+  report(`memory after the whole story (${error || "played through"}, now in ${h.runningClass(end)}): ` +
+         `wasm heap ${(memory.wasm / 1048576).toFixed(1)} MB, JavaScript heap ${memory.js ? (memory.js / 1048576).toFixed(1) + " MB" : "n/a"}`);
+  await c3.close();
 }
 
 await main();
