@@ -72,16 +72,17 @@ void replaceWhenHere(const eng::Packages::Need& files, eng::Scene* (*make)(), co
         });
 }
 
-// The chooser shows the special pictures whole.
+// Every screen after the title may show its marks of finished stages (the title's files). The
+// chooser shows the special pictures whole.
 std::vector<std::string> chooserGroups() {
-    std::vector<std::string> groups{"common", "chooser"};
+    std::vector<std::string> groups{"title", "common", "chooser"};
     for (int n = 1; n <= pictureCount; ++n)
         if (pictureOf(n).kind == pictureKind::special) groups.push_back("picture" + std::to_string(n));
     return groups;
 }
 
 std::vector<std::string> pictureGroups(int picture) {
-    return {"common", "chooser", "picture" + std::to_string(picture)};
+    return {"title", "common", "chooser", "picture" + std::to_string(picture)};
 }
 
 }  // namespace
@@ -99,20 +100,20 @@ void runIntro() {
 
 void goToIntro() { replaceWhenHere(need({"launch"}), &firstSplash::createScene, eng::Transition::fade(kChange)); }
 
-void goHome() { replaceWhenHere(need({"launch"}), &Splash::createScene, eng::Transition::fade(kChange)); }
+void goHome() { replaceWhenHere(need({"launch", "title"}), &Splash::createScene, eng::Transition::fade(kChange)); }
 
 void goHomeFromChooser() {
-    replaceWhenHere(need({"launch"}), &Splash::createScene, eng::Transition::slideFromBottom(kChange));
+    replaceWhenHere(need({"launch", "title"}), &Splash::createScene, eng::Transition::slideFromBottom(kChange));
 }
 
 void goToStage(int number) {
     if (number < 1 || number > stageCount) return;
-    replaceWhenHere(need({"common", "stage" + std::to_string(number)}), stageScenes[number - 1],
+    replaceWhenHere(need({"title", "common", "stage" + std::to_string(number)}), stageScenes[number - 1],
                     eng::Transition::fade(kChange));
 }
 
 void goToEnding() {
-    replaceWhenHere(need({"common", "ending"}), &finish::createScene, eng::Transition::fade(kIntoEnding));
+    replaceWhenHere(need({"title", "common", "ending"}), &finish::createScene, eng::Transition::fade(kIntoEnding));
 }
 
 // The options go over the stage: the loading picture is pushed in their place and gives way to them.

@@ -2,7 +2,8 @@
 """Packs the page's data into packages grouped by where the child meets the files, and writes their
 table (packages.json: each package's file, size, SHA-256 and the files it holds, in fetch order).
 
-The launch packages hold what the intro and the title need; the others are fetched in the background,
+The launch packages hold what the intro's first screens need; the others are fetched in the background
+(the title's first, while the intro plays),
 in the order of the table, the device's language first. A group's files of one language go in
 packages of their own, and no package is larger than MAX_BYTES unless one file alone is. A package's
 name carries a hash of its contents, so an update changes only the names of what changed.
@@ -22,11 +23,16 @@ MAX_BYTES = 512 * 1024
 
 # Where a file is first met, by its name in the asset tree (first match; \1 is the number).
 GROUPS = [
-    (r"^(splash|fonts)/", "launch"),
-    (r"^sound/(op\d+|start)_", "launch"),  # the intro's narration, the title's greeting
+    # The intro's first screens and the loading picture's hero: the launch, before the first frame.
+    (r"^splash/(splash1|monster|earth|skip|face)\.", "launch"),
+    (r"^fonts/", "launch"),
+    (r"^sound/op\d+_", "launch"),  # the intro's narration
     (r"^sound/meteor\.", "launch"),  # the intro's meteor
     (r"^fire\.png$", "launch"),  # the intro's sparkles
-    (r"^mark_done\.png$", "launch"),  # the title's row of finished stages (the stage buttons' too)
+    # The title, fetched first after the first frame, while the intro plays.
+    (r"^splash/", "title"),
+    (r"^sound/start_", "title"),  # the title's greeting
+    (r"^mark_done\.png$", "title"),  # the title's row of finished stages (the stage buttons' too)
     (r"^p(\d+)[/_]", r"stage\1"),
     (r"^sound/p(\d+)_", r"stage\1"),
     (r"^(finish/|sound/ending)", "ending"),
@@ -50,7 +56,7 @@ def group_of(name):
 
 def fetch_rank(group):
     """The order a child is likely to reach the groups: the title leads to stage one or the chooser."""
-    fixed = {"launch": 0, "common": 1, "stage1": 2, "chooser": 3, "options": 4}
+    fixed = {"launch": 0, "title": 0.5, "common": 1, "stage1": 2, "chooser": 3, "options": 4}
     if group in fixed:
         return (fixed[group], 0)
     number = re.match(r"^(stage|picture)(\d+)$", group)

@@ -16,15 +16,17 @@ class Rules(unittest.TestCase):
         names = ["kmenu_1.png", "emenu_1.png", "kreward.png", "ereward2.png", "earth.png", "effect1.png"]
         cases = [
             ("splash/monster.png", "launch", ""),
-            ("splash/start-en_s.png", "launch", "en"),
-            ("splash/puzzle-ko.png", "launch", "ko"),
+            ("splash/face.png", "launch", ""),  # the loading picture's hero
+            ("splash/background.jpg", "title", ""),
+            ("splash/start-en_s.png", "title", "en"),
+            ("splash/puzzle-ko.png", "title", "ko"),
             ("sound/op2_k.mp3", "launch", "ko"),
-            ("sound/start_e.mp3", "launch", "en"),
+            ("sound/start_e.mp3", "title", "en"),
             ("fonts/BMJUA_ttf.ttf", "launch", ""),
             ("fire.png", "launch", ""),
             ("fire.png.shape", "launch", ""),  # a side file goes with its picture
-            ("mark_done.png", "launch", ""),  # the title shows it before the stages' files come
-            ("splash/start-en.png.shape", "launch", "en"),
+            ("mark_done.png", "title", ""),  # the title shows it before the stages' files come
+            ("splash/start-en.png.shape", "title", "en"),
             ("p3/box.png", "stage3", ""),
             ("p12/box.png", "stage12", ""),  # a new stage
             ("p4_text_k.png", "stage4", "ko"),
@@ -53,10 +55,10 @@ class Rules(unittest.TestCase):
                 self.assertEqual(make_packages.group_of(name), group)
                 self.assertEqual(make_packages.language_of(name, names), language)
 
-    def test_a_child_reaches_the_launch_first_then_stage_one_and_the_other_screens(self):
-        groups = ["picture2", "ending", "stage2", "options", "chooser", "stage1", "common", "launch", "picture10"]
+    def test_a_child_reaches_the_intro_then_the_title_then_stage_one_and_the_other_screens(self):
+        groups = ["picture2", "ending", "stage2", "options", "chooser", "stage1", "common", "title", "launch", "picture10"]
         self.assertEqual(sorted(groups, key=make_packages.fetch_rank),
-                         ["launch", "common", "stage1", "chooser", "options", "stage2", "ending", "picture2",
+                         ["launch", "title", "common", "stage1", "chooser", "options", "stage2", "ending", "picture2",
                           "picture10"])
 
 
