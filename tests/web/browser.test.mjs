@@ -349,6 +349,7 @@ test("the loading picture paints before any code arrives, and the first frame re
   release();
   await h.waitFirstFrame(page);
   assert.equal(await page.$("#loading"), null);
+  await page.close();  // its intercepted requests end with it, before the profile goes
   await context.close();
 });
 
