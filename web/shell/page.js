@@ -261,6 +261,14 @@
     });
     packages.whenAllIn(() => offline.register("sw.js").catch((e) => console.warn("brasslo: no offline copy: " + e.message)));
   }
+  // The manifest, linked once the game's data is in: the browser fetches its icons as soon as it
+  // sees the link, which would otherwise stand in the way of the first screens' files.
+  packages.whenAllIn(() => {
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.appendChild(manifest);
+  });
 
   const script = document.createElement("script");
   script.src = "brasslo.js";
