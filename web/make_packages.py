@@ -3,8 +3,8 @@
 table (packages.json: each package's file, size, SHA-256 and the files it holds, in fetch order).
 
 The launch packages hold the intro's pictures; the others are fetched in the background after the
-first frame, in the order of the table, the device's language first: the title's and the intro's
-sounds before the rest. A group's files of one language go in
+first frame, in the order of the table, the device's language first: the intro's sounds and the
+title's files before the rest. A group's files of one language go in
 packages of their own, and no package is larger than MAX_BYTES unless one file alone is. A package's
 name carries a hash of its contents, so an update changes only the names of what changed.
 
@@ -26,9 +26,11 @@ GROUPS = [
     # The intro's pictures and the loading picture's hero: the launch, before the first frame.
     (r"^splash/(splash1|monster|earth|skip|face)\.", "launch"),
     (r"^fire\.png$", "launch"),  # the intro's sparkles
-    # The intro's narration and meteor, fetched with the title after the first frame: the intro
-    # shows its first picture without them and plays each as it comes.
-    (r"^sound/(op\d+_|meteor\.)", "intro"),
+    # The intro's sounds, fetched with the title after the first frame: the intro shows its first
+    # picture without them. Its first cue's (the meteor, the first line) come before the title's
+    # files, its later lines after them, so that a child who skips waits for none of those.
+    (r"^sound/(op1_|meteor\.)", "intro"),
+    (r"^sound/op\d+_", "intro2"),
     # The title's picture for a 4:3 screen, fetched first only where the screen is one.
     (r"^splash/background-ipad\.", "tablet"),
     # The title, fetched first after the first frame, while the intro plays.
@@ -61,7 +63,7 @@ def group_of(name):
 
 def fetch_rank(group):
     """The order a child is likely to reach the groups: the title leads to stage one or the chooser."""
-    fixed = {"launch": 0, "title": 0.5, "intro": 0.6, "common": 1, "stage1": 2, "chooser": 3, "options": 4,
+    fixed = {"launch": 0, "intro": 0.4, "title": 0.5, "intro2": 0.6, "common": 1, "stage1": 2, "chooser": 3, "options": 4,
              "tablet": 4.5}
     if group in fixed:
         return (fixed[group], 0)

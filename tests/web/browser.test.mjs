@@ -244,7 +244,10 @@ test("a scene whose files are held back waits behind the loading picture, then s
 // Each package that comes wrong once is fetched again and only the right one is written: the files
 // in the page's file system are those of the build.
 test("a failed, a truncated and a damaged package are tried again and never used", async () => {
-  const cases = [["common-1", "fail"], ["stage1", "truncate"], ["options", "corrupt"]];
+  // The first package of each of these groups, by its name in the table.
+  const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
+  const cases = [["common", "fail"], ["stage1", "truncate"], ["options", "corrupt"]]
+    .map(([group, kind]) => [table.find((e) => e.group === group).name, kind]);
   const faulty = await h.startFaultyServer();
   for (const [name, kind] of cases) faulty.fault(new RegExp(`^/packages/${name}\\.`), kind, 1);
   const context = await browser.createBrowserContext();
@@ -252,7 +255,6 @@ test("a failed, a truncated and a damaged package are tried again and never used
                                 {noWorker: true});
   try {
     await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 60000});
-    const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
     for (const [name, kind] of cases) {
       assert.equal(faulty.count(new RegExp(`^/packages/${name}\\.`)), 2, name + " fetched twice");
       assert.ok(page.consoleLines.some((l) => l.includes(`package ${name} not loaded`)), `${name} (${kind}) refused`);

@@ -25,8 +25,9 @@ class Rules(unittest.TestCase):
             ("sound/door.mp3", "title", ""),
             ("splash/start-en_s.png", "title", "en"),
             ("splash/puzzle-ko.png", "title", "ko"),
-            ("sound/op2_k.mp3", "intro", "ko"),  # the intro starts without its sounds
+            ("sound/op1_k.mp3", "intro", "ko"),  # the intro starts without its sounds
             ("sound/meteor.mp3", "intro", ""),
+            ("sound/op2_e.mp3", "intro2", "en"),  # its later lines come after the title's files
             ("sound/start_e.mp3", "title", "en"),
             ("fonts/BMJUA_ttf.ttf", "common", ""),  # neither the intro nor the title writes in it
             ("fire.png", "launch", ""),
@@ -62,10 +63,10 @@ class Rules(unittest.TestCase):
                 self.assertEqual(make_packages.language_of(name, names), language)
 
     def test_a_child_reaches_the_intro_then_the_title_then_stage_one_and_the_other_screens(self):
-        groups = ["picture2", "ending", "stage2", "tablet", "options", "chooser", "stage1", "common", "intro", "title",
-                  "launch", "picture10"]
+        groups = ["picture2", "ending", "stage2", "tablet", "options", "chooser", "stage1", "common", "intro2", "title",
+                  "intro", "launch", "picture10"]
         self.assertEqual(sorted(groups, key=make_packages.fetch_rank),
-                         ["launch", "title", "intro", "common", "stage1", "chooser", "options", "tablet", "stage2",
+                         ["launch", "intro", "title", "intro2", "common", "stage1", "chooser", "options", "tablet", "stage2",
                           "ending", "picture2", "picture10"])
 
 

@@ -40,8 +40,10 @@ def compact_png(path, what):
     require(["pngquant", "compare"])
     palette = path + ".palette"
     try:
+        # One thread: the jobs run side by side already, and the palette comes out the same each time.
         done = subprocess.run(["pngquant", "--quality=80-100", "--speed", "3", "--strip", "--force",
-                               "--output", palette, path], capture_output=True)
+                               "--output", palette, path], capture_output=True,
+                              env=dict(os.environ, OMP_NUM_THREADS="1"))
         # 98: not smaller; 99: too far from the drawing to reach the quality asked for.
         if done.returncode not in (0, 98, 99):
             raise ToolError("%s: pngquant failed: %s" % (what, done.stderr.decode(errors="replace")[-200:]))

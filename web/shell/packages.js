@@ -1,8 +1,8 @@
 // The game's data in packages (the build's packages.json lists them, in the order a child is likely
 // to reach them): the launch packages, the intro's pictures, before the game starts; the others in
 // the background after its first frame, the device's language before the other one, those a waiting
-// scene names before all. The title's and the intro's sounds come first, alone on the link: nothing
-// else is fetched until they are in. Every package is checked against the size and SHA-256
+// scene names before all. The intro's sounds and the title's files come first, alone on the link:
+// nothing else is fetched until they are in. Every package is checked against the size and SHA-256
 // of the table before its files are written; a download that fails, stalls or comes short is tried
 // again, later and later, and meanwhile the page and the game show that they wait for the network.
 "use strict";
@@ -11,7 +11,7 @@ window.brassloPackages = (function () {
   const STALL_MS = 10000;  // no byte for this long: the download is given up and tried again
   const FIRST_RETRY_MS = 500, LONGEST_RETRY_MS = 15000;
   const PARALLEL = 2;
-  const FIRST_GROUPS = ["title", "intro"];  // fetched first, in the device's language
+  const FIRST_GROUPS = ["intro", "title", "intro2"];  // fetched first, in the device's language
 
   const query = new URLSearchParams(location.search).get("lang");
   const language = query === "ko" || query === "en" ? query
