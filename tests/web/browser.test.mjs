@@ -241,6 +241,41 @@ test("a scene whose files are held back waits behind the loading picture, then s
   }
 });
 
+// The title's shared package held back: the intro starts without its sounds, only the intro's and
+// the title's packages are asked for meanwhile, a skip waits behind the loading picture for the
+// title alone, and the rest follow once it is in.
+test("after the first frame the intro's sounds and the title's files come first, alone on the link", async () => {
+  const faulty = await h.startFaultyServer();
+  faulty.fault(/^\/packages\/title\./, "hold");
+  const context = await browser.createBrowserContext();
+  const page = await h.openGame(context, `http://127.0.0.1:${faulty.port}/?lang=en&seed=1&device=phone`);
+  const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
+  const ours = table.filter((e) => e.language === "" || e.language === "en");
+  const firstNames = ours.filter((e) => ["intro", "title", "intro2"].includes(e.group)).map((e) => e.name);
+  const launchNames = ours.filter((e) => e.group === "launch").map((e) => e.name);
+  const nameOf = (path) => path.replace(/^\/packages\/(.*)\.[0-9a-f]{12}\.bin$/, "$1");
+  const asked = (name) => faulty.count({test: (path) => nameOf(path) === name}) > 0;
+  const others = (path) => path.startsWith("/packages/") && ![...firstNames, ...launchNames].includes(nameOf(path));
+  try {
+    for (const end = Date.now() + 30000; !firstNames.every(asked) && Date.now() < end;) await h.sleep(100);
+    assert.deepEqual(firstNames.filter((n) => !asked(n)), [], "the intro's and the title's packages asked for");
+    assert.equal(h.runningClass(await h.tree(page)), "firstSplash", "the intro plays without them");
+    await h.sleep(1000);
+    assert.equal(faulty.count({test: others}), 0, "nothing else while they come");
+    await h.tap(page, SKIP);
+    await h.waitFor(page, (t) => h.runningClass(t) === "loadingPicture", "the loading picture");
+    faulty.release();
+    await h.waitFor(page, (t) => h.runningClass(t) === "Splash" && t.transition === null, "the title", 30000);
+    await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 60000});
+    assert.ok(faulty.count({test: others}) > 0);
+    // A hold longer than the stall limit is retried: the title's package alone may say so.
+    assert.ok(!page.consoleLines.some((l) => MISSING.test(l) && !/package title not/.test(l)), page.consoleLines.join("\n"));
+  } finally {
+    await h.closeProfile(context);
+    await faulty.stop();
+  }
+});
+
 // Each package that comes wrong once is fetched again and only the right one is written: the files
 // in the page's file system are those of the build.
 test("a failed, a truncated and a damaged package are tried again and never used", async () => {
