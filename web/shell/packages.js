@@ -169,13 +169,16 @@ window.brassloPackages = (function () {
       fetching = true;
       const todo = later.map((entry, index) => ({entry, index}));
       const first = (t) => FIRST_GROUPS.includes(t.entry.group) && (t.entry.language === "" || t.entry.language === language);
+      const byName = new Map(later.map((e) => [e.name, e]));
       const coming = new Set();  // the names of those on their way
-      let arrival = null;
+      let arrival = null, arrived = () => {};  // resolved when the next one arrives
       const nextArrival = () => arrival || (arrival = new Promise((resolve) => (arrived = resolve)));
-      let arrived = () => {};
+      // Marked as coming at once, so that a worker woken meanwhile sees it.
       const take = (test) => {
         const at = todo.findIndex(test);
-        return at >= 0 ? todo.splice(at, 1)[0] : null;
+        if (at < 0) return null;
+        coming.add(todo[at].entry.name);
+        return todo.splice(at, 1)[0];
       };
       // A waiting scene's packages first; while they come, nothing else starts. Then the first
       // groups', and nothing else until they are in; then the rest in order.
@@ -185,15 +188,13 @@ window.brassloPackages = (function () {
                        (![...awaited].some((n) => coming.has(n)) && take(first));
           if (item) return item;
           const waiting = [...awaited].some((n) => coming.has(n)) || [...coming].some((n) => first({entry: byName.get(n)}));
-          if (!waiting) return todo.shift();
+          if (!waiting) return take(() => true);
           await nextArrival();
         }
       };
-      const byName = new Map(later.map((e) => [e.name, e]));
       const worker = async () => {
         for (let item = await next(); item; item = await next()) {
           const {entry, index} = item;
-          coming.add(entry.name);
           const bytes = await download(entry, (n) => game.received(index, n));
           install(entry, bytes);
           coming.delete(entry.name);
