@@ -168,14 +168,14 @@ async function fpsRows(browser, base) {
     let error = await h.run(page, STORY_ONE);
     if (error) throw new Error(error);
     report(`story stage one complete with its pop-up, ${label}: ${(await fps(page)).toFixed(1)} fps in the page`);
-    await c1.close();
+    await h.closeProfile(c1);
     const c2 = await browser.createBrowserContext();
     page = await h.openGame(c2, base + `?lang=en&seed=1&device=${device}`, {scale});
     await page.evaluate(() => window.brasslo.hold(true));
     await toBigBoard(page);
     const pieces = h.nodes(await h.tree(page)).filter((n) => n.type === "Sprite" && n.listeners > 0).length;
     report(`picture 13 on Hard (${pieces} loose pieces), ${label}: ${(await fps(page)).toFixed(1)} fps in the page`);
-    await c2.close();
+    await h.closeProfile(c2);
   }
 }
 
@@ -382,7 +382,7 @@ async function main() {
       await page.close();
     }
     report(`navigation -> first intro frame (ms): first visit ${firsts[0].toFixed(0)}, from the offline copy ${firsts.slice(1).map((v) => v.toFixed(0)).join(", ")}`);
-    await context.close();
+    await h.closeProfile(context);
     report(`navigation -> first intro frame (ms), first visit in a browser running for 2 s: ${(await firstVisit(base + "?lang=en&device=phone", 2000)).toFixed(0)}`);
 
     await fpsRows(browser, base);
@@ -404,7 +404,7 @@ async function memoryRow(browser, base) {
     wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : null}));
   report(`memory after the whole story (${error || "played through"}, now in ${h.runningClass(end)}): ` +
          `wasm heap ${(memory.wasm / 1048576).toFixed(1)} MB, JavaScript heap ${memory.js ? (memory.js / 1048576).toFixed(1) + " MB" : "n/a"}`);
-  await c3.close();
+  await h.closeProfile(c3);
 }
 
 await main();
