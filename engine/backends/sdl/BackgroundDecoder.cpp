@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <system_error>
 
 #include "engine/backends/sdl/ImageDecode.h"
 
@@ -22,12 +21,15 @@ struct BackgroundDecoder::Job {
 
 BackgroundDecoder::BackgroundDecoder(int threads) {
     for (int i = 0; i < threads; ++i) {
-        try {
-            threads_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            break;  // fewer threads, or none: take() decodes what none has started
-        }
+        SDL_Thread* thread = SDL_CreateThread(&BackgroundDecoder::run, "decode", this);
+        if (!thread) break;  // fewer threads, or none: take() decodes what none has started
+        threads_.push_back(thread);
     }
+}
+
+int BackgroundDecoder::run(void* decoder) {
+    static_cast<BackgroundDecoder*>(decoder)->work();
+    return 0;
 }
 
 BackgroundDecoder::~BackgroundDecoder() {
@@ -37,7 +39,7 @@ BackgroundDecoder::~BackgroundDecoder() {
         queue_.clear();
     }
     queued_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    for (SDL_Thread* t : threads_) SDL_WaitThread(t, nullptr);
 }
 
 std::shared_ptr<BackgroundDecoder::Job> BackgroundDecoder::post(const std::string& path, bool rgbIfOpaque) {

@@ -11,14 +11,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace eng {
 
 class BackgroundDecoder {
 public:
-    // Up to `threads` threads; none where threads cannot be started (then take() decodes).
+    // Up to `threads` threads (SDL's, whose per-thread state SDL frees when they end); none where
+    // threads cannot be started (then take() decodes).
     explicit BackgroundDecoder(int threads);
     // Waits for the decodes under way; the others are dropped.
     ~BackgroundDecoder();
@@ -35,6 +35,7 @@ public:
     SDL_Surface* take(Job& job, std::string& why);
 
 private:
+    static int run(void* decoder);
     void work();
     // Decodes a job that was queued (the lock is not held).
     static void decode(Job& job);
@@ -42,7 +43,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable queued_, finished_;
     std::deque<std::shared_ptr<Job>> queue_;
-    std::vector<std::thread> threads_;
+    std::vector<SDL_Thread*> threads_;
     bool stopping_ = false;
 };
 
