@@ -244,7 +244,10 @@ test("a scene whose files are held back waits behind the loading picture, then s
 // Each package that comes wrong once is fetched again and only the right one is written: the files
 // in the page's file system are those of the build.
 test("a failed, a truncated and a damaged package are tried again and never used", async () => {
-  const cases = [["common-1", "fail"], ["stage1", "truncate"], ["options", "corrupt"]];
+  // The first package of each of these groups, by its name in the table.
+  const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
+  const cases = [["common", "fail"], ["stage1", "truncate"], ["options", "corrupt"]]
+    .map(([group, kind]) => [table.find((e) => e.group === group).name, kind]);
   const faulty = await h.startFaultyServer();
   for (const [name, kind] of cases) faulty.fault(new RegExp(`^/packages/${name}\\.`), kind, 1);
   const context = await browser.createBrowserContext();
@@ -252,7 +255,6 @@ test("a failed, a truncated and a damaged package are tried again and never used
                                 {noWorker: true});
   try {
     await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 60000});
-    const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
     for (const [name, kind] of cases) {
       assert.equal(faulty.count(new RegExp(`^/packages/${name}\\.`)), 2, name + " fetched twice");
       assert.ok(page.consoleLines.some((l) => l.includes(`package ${name} not loaded`)), `${name} (${kind}) refused`);
@@ -332,6 +334,35 @@ test("full storage: no offline copy, the game plays online, the page says so onc
       assert.ok(fetched(own.log, served(name)) <= 1, name + " fetched once: " + JSON.stringify(own.log));
     }
   });
+});
+
+test("a refused service worker: the game plays online and the page says once that it is not kept offline", async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  // As a private window's browser does.
+  await page.evaluateOnNewDocument(() => {
+    ServiceWorkerContainer.prototype.register = () =>
+      Promise.reject(new DOMException("Service workers are not allowed here", "SecurityError"));
+  });
+  await page.setViewport({width: 540, height: 960, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+  const refusals = () => lines.filter((l) => l.includes("no offline copy: Service workers are not allowed here")).length;
+  for (const visit of [1, 2]) {
+    if (visit === 1) await page.goto(base + "?lang=en&device=phone");
+    else await page.reload();
+    await h.waitFirstFrame(page);
+    await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 60000});
+    for (const end = Date.now() + 30000; refusals() < visit && Date.now() < end;) await h.sleep(50);
+    assert.equal(refusals(), visit, lines.join("\n"));
+    const note = await page.$eval("#note", (n) => ({hidden: n.hidden, text: n.textContent}));
+    if (visit === 1) assert.match(note.text, /not keep the game for offline play/);
+    assert.equal(note.hidden, visit !== 1, visit === 1 ? "said" : "said once");
+  }
+  assert.equal(await page.evaluate(() => navigator.serviceWorker.getRegistration()), undefined);
+  page.cdp = await page.target().createCDPSession();
+  await toTitle(page);
+  await h.closeProfile(context);
 });
 
 test("the loading picture paints before any code arrives, and the first frame replaces it", async () => {
