@@ -3,7 +3,9 @@
 spoken by its voice's fallback (the voice the narration had before, where there is one), is
 transcribed by Whisper on the CPU (in the line's own language) and compared with its text (the "# Written:" form where the line
 is spelled as it is spoken). English is scored by word error rate, Korean by character error rate
-(substituted, missing and extra words or characters over those of the texts), per line and in all.
+(substituted, missing and extra words or characters over those of the texts), per line and in all;
+a line is counted at most wholly wrong (a transcript that runs on in a loop, which Whisper's own
+fallback does not always stop, would otherwise count one line's errors several times over).
 A measuring tool only: the build and the tests do not run it. It needs the environment that
 `bash scripts/setup.sh --measure` makes (torch, transformers) and downloads the model by name.
 
@@ -124,12 +126,14 @@ def main(argv):
                     cells.append(("-", ""))
                     continue
                 said = recogniser.heard(path, line.language)
-                wrong = distance(ref, recogniser.units(said, line.language))
+                found = distance(ref, recogniser.units(said, line.language))
+                wrong = min(found, len(ref))
                 count = totals.setdefault((line.language, which), [0, 0])
                 count[0], count[1] = count[0] + wrong, count[1] + len(ref)
-                cells.append(("%d/%d" % (wrong, len(ref)), said))
+                cells.append(("%d/%d%s" % (wrong, len(ref), "*" if found > wrong else ""), said))
             print("%-17s %-5d %9s %9s  %s | %s" % (name, len(ref), cells[0][0], cells[1][0],
                                                   cells[0][1], cells[1][1]), flush=True)
+    print("(* more errors than the line has units, counted as wholly wrong)")
     for language in sorted({k[0] for k in totals}):
         measure = "word" if language == "en" else "character"
         for which in ("new", "old"):
