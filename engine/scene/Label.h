@@ -1,8 +1,11 @@
 // A text label in a system font ("Arial" and other names resolve to the platform's system font,
 // which covers Latin and Hangul) or in a TrueType file, with colour, alignment, multi-line text and
-// an outline. Every change of text or style rasterises the text again at once, so the content size
+// an outline. Every change of text or style measures the text again at once, so the content size
 // is always the size of the text as drawn (outline included), in design units. A TrueType file that
-// is missing or damaged is logged once and the system font draws the text instead.
+// is missing or damaged is logged once and the system font draws the text instead. The text is
+// rasterised when the label is first drawn (or asked for its texture), or taken from the text cache
+// where the same text and style were shown before: a label styled in several steps rasterises once,
+// a label never shown not at all.
 #pragma once
 
 #include <memory>
@@ -10,6 +13,7 @@
 
 #include "engine/platform/FontRasterizer.h"
 #include "engine/platform/Texture.h"
+#include "engine/render/TextCache.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -40,7 +44,7 @@ public:
     Color4B outlineColor() const { return outlineColor_; }
     int outlineWidth() const { return outlineWidth_; }
     // The rasterised text (nullptr for empty text or an unusable font).
-    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    const std::shared_ptr<Texture>& texture() const;
 
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
@@ -56,7 +60,8 @@ private:
     TextAlign align_ = TextAlign::Left;
     Color4B outlineColor_{0, 0, 0, 0};
     int outlineWidth_ = 0;
-    std::shared_ptr<Texture> texture_;
+    TextKey key_;  // the text and style as measured
+    mutable std::shared_ptr<Texture> texture_;
 };
 
 }  // namespace eng
