@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Measures how well a recogniser hears the narration: every line of a built tree, and the same line
 spoken by its voice's fallback (the voice the narration had before, where there is one), is
-transcribed by Whisper on the CPU (in the line's own language) and compared with its text (the "# Written:" form where the line
-is spelled as it is spoken). English is scored by word error rate, Korean by character error rate
-(substituted, missing and extra words or characters over those of the texts), per line and in all;
-a line is counted at most wholly wrong (a transcript that runs on in a loop, which Whisper's own
-fallback does not always stop, would otherwise count one line's errors several times over).
-A measuring tool only: the build and the tests do not run it. It needs the environment that
-`bash scripts/setup.sh --measure` makes (torch, transformers) and downloads the model by name.
+transcribed by Whisper on the CPU, told the line's language, and compared with its text (the
+"# Written:" form where the line is spelled as it is spoken). English is scored by word error rate,
+Korean by character error rate (substituted, missing and extra words or characters over those of
+the texts), per line and in all; a line is counted at most wholly wrong (a transcript that runs on
+in a loop, which Whisper's own fallback does not always stop, would otherwise count one line's
+errors several times over). A measuring tool only: the build and the tests do not run it. It
+needs the environment that `bash scripts/setup.sh --measure` makes (torch, transformers) and
+downloads the model by name.
 
 Usage: build/venv/bin/python tools/speech_wer.py --tree TREE [--model openai/whisper-small]
                                                  [--old OLD_TREE] [--src assets] [--only NAME...]

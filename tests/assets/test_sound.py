@@ -155,7 +155,6 @@ class SpeechTest(TempDirTest):
                     speech.build(self.line(text, windows), os.path.join(self.tmp, "line.mp3"))
                 self.assertIn(message, str(raised.exception))
 
-
     def test_mend_rules_rewrite_espeaks_phonemes_clause_by_clause(self):
         voice = {"espeak": "ko", "mend": ""}
         text = "팔과 손, 로봇!"
