@@ -418,7 +418,15 @@ test("the loading picture paints before any code arrives, and the first frame re
   assert.ok(box.width > 100 && box.height > 100, "the hero's head is drawn: " + JSON.stringify(box));
   release();
   await h.waitFirstFrame(page);
-  assert.equal(await page.$("#loading"), null);
+  await page.waitForFunction(() => document.getElementById("loading") === null, {timeout: 10000});
+  // The hero's head (an inline picture) is the page's largest paint, which the browser counts only
+  // once the picture has been shown.
+  const largest = await page.evaluate(() => new Promise((resolve) => {
+    new PerformanceObserver((list) => resolve(list.getEntries().at(-1).url.slice(0, 18)))
+      .observe({type: "largest-contentful-paint", buffered: true});
+    setTimeout(() => resolve("none"), 3000);
+  }));
+  assert.equal(largest, "data:image/svg+xml", "the loading picture as the largest paint");
   await page.close();  // its intercepted requests end with it, before the profile goes
   await h.closeProfile(context);
 });

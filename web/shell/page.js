@@ -149,7 +149,13 @@
     wantPackages: packages.want,
     onFirstFrame: () => {
       firstFrame = performance.now();
-      loading.remove();
+      // The loading picture fades out over the first frames rather than going at once: a picture
+      // removed in the very frame that would first show it (the page's thread is busy until the
+      // game's first frame) never counts as the page's largest paint.
+      loading.classList.add("gone");
+      const remove = () => loading.remove();
+      loading.addEventListener("transitionend", (e) => e.target === loading && remove());
+      setTimeout(remove, 1000);
       applySideways();
       packages.fetchRest({received: (i, bytes) => Module._brasslo_package_received(i, bytes),
                           arrived: (i) => Module._brasslo_package_arrived(i)});
