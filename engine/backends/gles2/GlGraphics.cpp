@@ -133,22 +133,43 @@ std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const 
     // Before the first frame is shown, a picture is read for its size only: its pixels come when a
     // frame draws it or, if the first frame hides it (under an opening picture), a picture a frame
     // once that frame is shown.
-    if (presents_ == 0) {
-        const std::optional<ImageHeader> header = readImageHeader(path, maxSide, why);
-        if (!header && !why.empty()) return nullptr;
-        if (header) {
-            auto texture = std::make_shared<GlTexture>(shared_, gl_ ? newTextureName(*gl_) : 0, header->width,
-                                                       header->height, name, halvedFrom(header->width, header->height));
-            texture->awaitPixels(path, header->opaque);
-            shared_->waiting.push_back(texture);
-            if (!gl_) shared_->early.push_back(texture);
-            return texture;
+    // Later, it is decoded at once, a JPEG kept halved at half size (see decodeImage).
+    const std::optional<ImageHeader> header = readImageHeader(path, maxSide, why);
+    if (!header && !why.empty()) return nullptr;
+    if (header) {
+        auto texture = std::make_shared<GlTexture>(shared_, gl_ ? newTextureName(*gl_) : 0, header->width,
+                                                   header->height, name, halvedFrom(header->width, header->height));
+        if (presents_ > 0 && gl_) {
+            why = "its pixels do not match its header";
+            return decodeInto(*texture, path, maxSide, why) ? texture : nullptr;
         }
+        texture->awaitPixels(path, header->opaque);
+        shared_->waiting.push_back(texture);
+        if (!gl_) shared_->early.push_back(texture);
+        return texture;
     }
+    // Of another kind than PNG or JPEG: only decoding tells its size.
     const auto make = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
         return makeTexture(data, pitch, w, h, channels, name, halvedFrom(w, h));
     };
     return decodeTexture(path, maxSide, why, make, true);
+}
+
+bool GlGraphics::decodeInto(GlTexture& texture, const std::string& path, int maxSide, std::string& why) {
+    bool filled = false;
+    const auto fill = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
+        const Pixels pixels{data, w, h, pitch, channels};
+        if (texture.fits(pixels) && rowAlignment(pixels)) {
+            if (gl_)
+                texture.fill(*gl_, pixels);
+            else
+                texture.keep(pixels);  // kept whole, to go up with the context
+            filled = true;
+        }
+        return nullptr;
+    };
+    decodeTexture(path, maxSide, why, fill, true, texture.halved() && gl_);
+    return filled;
 }
 
 void GlGraphics::giveWaitingPixels(bool drawnOnly) {
@@ -170,20 +191,7 @@ void GlGraphics::giveWaitingPixels(bool drawnOnly) {
 void GlGraphics::fillWaiting(Texture& texture) {
     auto& waiting = static_cast<GlTexture&>(texture);
     std::string why = "its pixels do not match its header";
-    bool filled = false;
-    const auto fill = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
-        const Pixels pixels{data, w, h, pitch, channels};
-        if (w == waiting.width() && h == waiting.height() && rowAlignment(pixels)) {
-            if (gl_)
-                waiting.fill(*gl_, pixels);
-            else
-                waiting.keep(pixels);
-            filled = true;
-        }
-        return nullptr;
-    };
-    decodeTexture(waiting.waitingPath(), 0, why, fill, true);
-    if (filled) return;
+    if (decodeInto(waiting, waiting.waitingPath(), 0, why)) return;
     if (gl_)
         waiting.fillClear(*gl_);
     else

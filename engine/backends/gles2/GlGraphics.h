@@ -33,6 +33,7 @@
 #include "engine/backends/gles2/GlCpuLayer.h"
 #include "engine/backends/gles2/GlFrame.h"
 #include "engine/backends/gles2/GlShaders.h"
+#include "engine/backends/gles2/GlTexture.h"
 #include "engine/backends/sdl/FrameGraphics.h"
 #include "engine/platform/Texture.h"
 
@@ -100,6 +101,9 @@ private:
     // first one.
     void giveWaitingPixels(bool drawnOnly);
     void fillWaiting(Texture& texture);
+    // Decodes `path` into the texture (at half size for a JPEG it keeps halved); false, with `why` when
+    // the decoder tells, when the pixels cannot be had or do not fit it.
+    bool decodeInto(GlTexture& texture, const std::string& path, int maxSide, std::string& why);
     // Whether the window shows the frame at half size or less, so large pictures are kept halved.
     bool halving() const;
     void restoreWhole(const Texture& halved);
