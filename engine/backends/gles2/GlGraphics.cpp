@@ -368,14 +368,20 @@ void GlGraphics::endLightLayer(const std::vector<Rect>& lit) {
     if (!openLayer_) return;
     GlLayer& layer = frame_.layers[openLayer_ - 1];
     const LayerTarget& target = layerTargets_[openLayer_ - 1];
+    const size_t index = openLayer_;
     openLayer_ = 0;
     cpuLayer_.end(layer, target.width, target.height, layerDrawn_);
     if (!layerDrawn_) return;
     // The layer added to the frame where it holds light: its light is colour over an opaque black.
+    // Drawn wholly on the CPU, its light is known, and the parts without any are left out: they would
+    // add nothing, and under a dimming would cost their fill twice.
+    const auto byOpenGl = [&](const GlCommand& c) { return c.layer == index && !c.onCpu; };
+    const bool known =
+        !layer.texels.empty() && std::none_of(frame_.commands.begin(), frame_.commands.end(), byOpenGl);
     layerVertices_.clear();
     layerIndices_.clear();
-    layerQuads(lit, {layer.x, layer.y}, layer.scale, {1.f / target.width, 1.f / target.height}, layerVertices_,
-               layerIndices_);
+    layerQuads(known ? cpuLayer_.inked(lit) : lit, {layer.x, layer.y}, layer.scale,
+               {1.f / target.width, 1.f / target.height}, layerVertices_, layerIndices_);
     frame_.record({target.texture, target.serial, Blend::Additive, false, true, 0, clip_, 0, 0, 0}, Size(),
                   layerVertices_.data(), static_cast<int>(layerVertices_.size()), layerIndices_.data(),
                   static_cast<int>(layerIndices_.size()), white_, minBlend_);
