@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/loadingPicture.h"
+#include "app/screenShape.h"
 #include "app/settingsKeys.h"
 #include "engine/app/Application.h"
 #include "engine/director/Director.h"
@@ -100,11 +101,20 @@ void runIntro() {
 
 void goToIntro() { replaceWhenHere(need({"launch"}), &firstSplash::createScene, eng::Transition::fade(kChange)); }
 
-void goHome() { replaceWhenHere(need({"launch", "title"}), &Splash::createScene, eng::Transition::fade(kChange)); }
+namespace {
 
-void goHomeFromChooser() {
-    replaceWhenHere(need({"launch", "title"}), &Splash::createScene, eng::Transition::slideFromBottom(kChange));
+// The title's files; a 4:3 screen's title has a picture of its own.
+eng::Packages::Need titleNeed() {
+    std::vector<std::string> groups{"launch", "title"};
+    if (isFourByThree(eng::Director::instance().visibleSize())) groups.push_back("tablet");
+    return need(std::move(groups));
 }
+
+}  // namespace
+
+void goHome() { replaceWhenHere(titleNeed(), &Splash::createScene, eng::Transition::fade(kChange)); }
+
+void goHomeFromChooser() { replaceWhenHere(titleNeed(), &Splash::createScene, eng::Transition::slideFromBottom(kChange)); }
 
 void goToStage(int number) {
     if (number < 1 || number > stageCount) return;
@@ -117,11 +127,13 @@ void goToEnding() {
 }
 
 // The options go over the stage: the loading picture is pushed in their place and gives way to them.
+// They write in the game's font, which the stages' files bring.
 void openOptions() {
     auto& director = eng::Director::instance();
+    const eng::Packages::Need files = need({"common", "options"});
     whenHere(
-        need({"options"}), [&](eng::Scene* loading) { director.pushScene(loading, eng::Transition::fade(kChange)); },
-        [&director, here = eng::Packages::instance().here(need({"options"}))] {
+        files, [&](eng::Scene* loading) { director.pushScene(loading, eng::Transition::fade(kChange)); },
+        [&director, here = eng::Packages::instance().here(files)] {
             if (here) director.pushScene(option::createScene(), eng::Transition::fade(kChange));
             else director.replaceScene(option::createScene(), eng::Transition::fade(kChange));
         });

@@ -19,7 +19,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libjpeg62-turbo-dev
   default-jdk-headless
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  librsvg2-bin optipng imagemagick espeak-ng festival festvox-us-slt-hts ffmpeg lame vorbis-tools sox libsox-fmt-mp3
+  librsvg2-bin pngquant optipng imagemagick espeak-ng festival festvox-us-slt-hts ffmpeg lame vorbis-tools sox libsox-fmt-mp3
   fonts-nanum fonts-nanum-extra
   xvfb xauth libgl1-mesa-dri
   "$@"

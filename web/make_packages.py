@@ -2,9 +2,9 @@
 """Packs the page's data into packages grouped by where the child meets the files, and writes their
 table (packages.json: each package's file, size, SHA-256 and the files it holds, in fetch order).
 
-The launch packages hold what the intro's first screens need; the others are fetched in the background
-(the title's first, while the intro plays),
-in the order of the table, the device's language first. A group's files of one language go in
+The launch packages hold the intro's pictures; the others are fetched in the background after the
+first frame, in the order of the table, the device's language first: the intro's sounds and the
+title's files before the rest. A group's files of one language go in
 packages of their own, and no package is larger than MAX_BYTES unless one file alone is. A package's
 name carries a hash of its contents, so an update changes only the names of what changed.
 
@@ -23,15 +23,19 @@ MAX_BYTES = 512 * 1024
 
 # Where a file is first met, by its name in the asset tree (first match; \1 is the number).
 GROUPS = [
-    # The intro's first screens and the loading picture's hero: the launch, before the first frame.
+    # The intro's pictures and the loading picture's hero: the launch, before the first frame.
     (r"^splash/(splash1|monster|earth|skip|face)\.", "launch"),
-    (r"^fonts/", "launch"),
-    (r"^sound/op\d+_", "launch"),  # the intro's narration
-    (r"^sound/meteor\.", "launch"),  # the intro's meteor
     (r"^fire\.png$", "launch"),  # the intro's sparkles
+    # The intro's sounds, fetched with the title after the first frame: the intro shows its first
+    # picture without them. Its first cue's (the meteor, the first line) come before the title's
+    # files, its later lines after them, so that a child who skips waits for none of those.
+    (r"^sound/(op1_|meteor\.)", "intro"),
+    (r"^sound/op\d+_", "intro2"),
+    # The title's picture for a 4:3 screen, fetched first only where the screen is one.
+    (r"^splash/background-ipad\.", "tablet"),
     # The title, fetched first after the first frame, while the intro plays.
     (r"^splash/", "title"),
-    (r"^sound/start_", "title"),  # the title's greeting
+    (r"^sound/(start_|door\.)", "title"),  # the title's greeting and its door
     (r"^mark_done\.png$", "title"),  # the title's row of finished stages (the stage buttons' too)
     (r"^p(\d+)[/_]", r"stage\1"),
     (r"^sound/p(\d+)_", r"stage\1"),
@@ -40,8 +44,11 @@ GROUPS = [
     (r"^puzzle/(\d+)[./_-]", r"picture\1"),
     (r"^sound/(?:puzzle|picture)(\d+)[._-]", r"picture\1"),
     (r"^puzzle/", "chooser"),
-    (r"", "common"),  # what the stages and pictures share: buttons, menus, effects, praise, music
+    # What the stages and pictures share: buttons, menus, effects, praise, music, the game's font.
+    (r"", "common"),
 ]
+# Files outside the asset tree: the system font, whose first labels are the title's.
+OUTSIDE_THE_TREE = "title"
 
 
 def group_of(name):
@@ -56,7 +63,8 @@ def group_of(name):
 
 def fetch_rank(group):
     """The order a child is likely to reach the groups: the title leads to stage one or the chooser."""
-    fixed = {"launch": 0, "title": 0.5, "common": 1, "stage1": 2, "chooser": 3, "options": 4}
+    fixed = {"launch": 0, "intro": 0.4, "title": 0.5, "intro2": 0.6, "common": 1, "stage1": 2, "chooser": 3, "options": 4,
+             "tablet": 4.5}
     if group in fixed:
         return (fixed[group], 0)
     number = re.match(r"^(stage|picture)(\d+)$", group)
@@ -71,16 +79,21 @@ def fetch_rank(group):
 
 def language_of(name, names):
     """"ko", "en" or "" for a file both languages use. Marked by the stem's end (_k, _e, -ko, -en, with
-    a number or a selected state after it), or by a leading k or e where the other letter names the
-    same file (kmenu_1.png and emenu_1.png; kreward.png and ereward2.png)."""
+    a number or a selected state after it), by a leading k or e where the other letter names the
+    same file (kmenu_1.png and emenu_1.png; kreward.png and ereward2.png), or, for Korean, by an
+    English twin beside an unmarked name (start.png and start-en.png)."""
     base = os.path.basename(name)
     stem = base.split(".", 1)[0]
     end = re.search(r"(?:_(k|e)\d*|-(ko|en))(?:_s)?$", stem)
     if end:
         return "ko" if (end.group(1) or end.group(2)).startswith("k") else "en"
+    folder = os.path.dirname(name)
+    plain = re.match(r"^(.*?)(_s)?$", stem)
+    twin = plain.group(1) + "-en" + (plain.group(2) or "")
+    if any(os.path.dirname(n) == folder and os.path.basename(n).split(".", 1)[0] == twin for n in names):
+        return "ko"
     lead = re.match(r"^([ke])(.+)$", stem)
     if lead:
-        folder = os.path.dirname(name)
         other = ("e" if lead.group(1) == "k" else "k") + lead.group(2).rstrip("0123456789")
         for n in names:
             o = os.path.basename(n).split(".", 1)[0]
@@ -131,7 +144,7 @@ def main(argv):
     groups = {}
     for path, source in entries:
         name = path[len("/assets/"):] if path.startswith("/assets/") else None
-        group = group_of(name) if name else "launch"  # the system font draws the first labels
+        group = group_of(name) if name else OUTSIDE_THE_TREE
         language = language_of(name, names) if name else ""
         groups.setdefault((group, language), []).append((path, source, os.path.getsize(source)))
 

@@ -120,7 +120,7 @@ def main(argv):
         for size in ICON_SIZES:
             subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), svg_path,
                             "-o", os.path.join(args.out, "icon-%d.png" % size)], check=True)
-    names += ["icon-%d.png" % size for size in ICON_SIZES]
+    names += ["icon.svg"] + ["icon-%d.png" % size for size in ICON_SIZES]
 
     # The worker keeps each file under its hash; the page itself is kept as "./".
     files = {("./" if name == "index.html" else name): digest(os.path.join(args.out, name))[:16]

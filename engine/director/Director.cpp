@@ -2,10 +2,12 @@
 #include "engine/director/Director.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/EventSink.h"
 #include "engine/base/Log.h"
+#include "engine/platform/GraphicsDevice.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -30,6 +32,7 @@ struct Director::Impl {
     bool destroyOutgoing = false;
     std::vector<Node*> doomed;  // destroyed at the end of the tick
     int ticking = 0;
+    std::optional<unsigned long long> heldSince;  // the frame a new scene began to wait for its pictures
 };
 
 Director::Director()
@@ -107,8 +110,24 @@ bool Director::isInTransition() const { return impl_->inTransition; }
 
 Transition Director::currentTransition() const { return impl_->inTransition ? impl_->transition : Transition::none(); }
 
+bool Director::holdsForPictures() {
+    Impl& s = *impl_;
+    const bool newScene = std::any_of(s.requests.begin(), s.requests.end(),
+                                      [](const Request& r) { return r.op != Request::Op::Pop; });
+    const GraphicsDevice* device = platform().graphics;
+    if (!newScene || !device || !device->decoding()) {
+        s.heldSince.reset();
+        return false;
+    }
+    if (!s.heldSince) s.heldSince = frames_;
+    if (frames_ - *s.heldSince < kMaxHeldTicks) return true;
+    s.heldSince.reset();
+    return false;
+}
+
 void Director::applyRequests() {
     Impl& s = *impl_;
+    if (holdsForPictures()) return;
     while (!s.requests.empty()) {
         std::vector<Request> batch;
         batch.swap(s.requests);
@@ -296,8 +315,11 @@ void Director::destroyPending() {
             delete node;
         }
     }
-    // A screen that goes takes its pictures along: memory holds only what the live scenes show.
-    if (sceneGone) textures_.removeUnused();
+    // A screen that goes takes its pictures along: memory holds only what the live scenes show (and
+    // the texts kept for the screens built again).
+    if (!sceneGone) return;
+    textures_.removeUnused();
+    texts_.trim();
 }
 
 void Director::reset() {
@@ -307,6 +329,7 @@ void Director::reset() {
     s.outgoing = nullptr;
     for (const Request& r : s.requests) destroyLater(r.scene);
     s.requests.clear();
+    s.heldSince.reset();
     for (auto it = s.stack.rbegin(); it != s.stack.rend(); ++it) {
         (*it)->setRunningRecursive(false);
         destroyLater(*it);
@@ -314,6 +337,7 @@ void Director::reset() {
     s.stack.clear();
     destroyPending();
     textures_.clear();
+    texts_.clear();
     interval_ = 1.0 / 60;
     animating_ = true;
     time_ = 0;

@@ -6,6 +6,10 @@
 // between ticks (from touches, keys, the launch) take effect at the start of the next tick; the very
 // first scene runs at once.
 //
+// A new scene (a replace or a push) whose pictures the graphics device is still decoding waits for
+// them, while the scene before it goes on, for at most kMaxHeldTicks ticks: its first frame then shows
+// it whole and waits for nothing. A device that decodes as it draws holds nothing back.
+//
 // During a transition the incoming scene is the running one; the outgoing scene no longer runs and
 // is destroyed (replace) or kept paused beneath (push) when the transition ends.
 #pragma once
@@ -18,6 +22,7 @@
 #include "engine/director/Transition.h"
 #include "engine/director/View.h"
 #include "engine/events/TouchDispatcher.h"
+#include "engine/render/TextCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/NodeServices.h"
@@ -58,6 +63,9 @@ public:
     bool isInTransition() const override;
     Transition currentTransition() const;
 
+    // Ticks a new scene waits at most for its pictures.
+    static constexpr unsigned long long kMaxHeldTicks = 30;
+
     // ---- time ----
     void setAnimationInterval(double seconds);
     double animationInterval() const { return interval_; }
@@ -81,6 +89,7 @@ public:
 
     // ---- services ----
     TextureCache& textures() override { return textures_; }
+    TextCache& texts() override { return texts_; }
     Scheduler& scheduler() override { return *scheduler_; }
     ActionManager& actions() { return *actions_; }
 
@@ -102,6 +111,8 @@ private:
     friend class Engine;
     Director();
     struct Request;
+    // Whether the scene changes asked for wait, this tick, for pictures still on their way.
+    bool holdsForPictures();
     void applyRequests();
     void apply(const Request& request);
     void endTransition();
@@ -111,6 +122,7 @@ private:
     std::unique_ptr<View> view_;
     TouchDispatcher touches_{*this};
     TextureCache textures_;
+    TextCache texts_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     double interval_ = 1.0 / 60;

@@ -13,6 +13,7 @@ std::unique_ptr<SdlAudio> PageHost::makeAudio() const { return std::make_unique<
 bool PageHost::runFrame() {
     pumpEvents();
     if (quit_) return false;
+    graphics_->finishDecodes();  // a script's frames are the same however fast pictures decode
     step();
     return true;  // the page shows a script's frames a slice at a time (showFrame)
 }

@@ -15,6 +15,7 @@ std::unique_ptr<SdlAudio> WindowHost::makeAudio() const { return std::make_uniqu
 bool WindowHost::runFrame() {
     pumpEvents();
     if (quit_ || eventLogFailed()) return false;
+    graphics_->finishDecodes();  // a script's frames are the same however fast pictures decode
     step();
     renderFrame();
     presentPaced();

@@ -30,6 +30,12 @@ void fitSoftwareRasterThreads(int windowPixels) {
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
+// Threads that decode pictures: the loop keeps a CPU of its own where there are a few.
+int decodeThreads() {
+    const int cpus = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(cpus - 1, 1, 3);
+}
+
 }  // namespace
 
 WindowedHost::WindowedHost(HostOptions options, bool contextLater)
@@ -65,6 +71,8 @@ bool WindowedHost::openVideo() {
     // asking for one holds the page up.
     auto gl = why.empty() ? std::make_unique<GlGraphics>(window_, w, h, true, contextLater_) : nullptr;
     if (gl && gl->ok()) {
+        // A window decodes pictures on threads of its own (a page has none).
+        if (!contextLater_) gl->decodeInBackground(decodeThreads());
         vsync_ = gl->vsync();
         renderer = "OpenGL ES 2 (" + gl->rendererName() + ")";
         graphics_ = std::move(gl);

@@ -36,6 +36,9 @@ public:
     virtual std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name,
                                                  std::string& why) = 0;
     virtual std::shared_ptr<Texture> createTexture(const Image& image) = 0;
+    // Whether pictures asked for are still on their way (decoded in the background or between frames):
+    // a frame that drew one now would wait for it. A device that decodes when it draws says false.
+    virtual bool decoding() const { return false; }
     virtual void clear(Color4B color) = 0;
     // Triangles with `texture` (nullptr: untextured), in one call.
     virtual void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,

@@ -1,4 +1,4 @@
-// Label text rasterised by the platform's font backend into one texture.
+// Label text rasterised by the platform's font backend, its texture shared through the text cache.
 #include "engine/scene/Label.h"
 
 #include <cmath>
@@ -8,6 +8,8 @@
 #include "engine/platform/GraphicsDevice.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextCache.h"
+#include "engine/scene/NodeServices.h"
 
 namespace eng {
 
@@ -58,30 +60,45 @@ void Label::enableOutline(Color4B color, int width) {
 
 void Label::rebuild() {
     texture_.reset();
+    image_ = {};
     const Platform& p = platform();
+    Size size;
     if (!text_.empty() && p.fonts && p.graphics) {
-        TextStyle style;
-        style.fontPath = systemFont_ ? p.systemFontPath : assetPath(font_);
-        style.size = fontSize_;
-        style.color = textColor_;
-        style.outlineColor = outlineColor_;
-        style.outlineWidth = outlineWidth_;
-        Image image = p.fonts->render(text_, style, align_);
+        key_.text = text_;
+        key_.style.fontPath = systemFont_ ? p.systemFontPath : assetPath(font_);
+        key_.style.size = fontSize_;
+        key_.style.color = textColor_;
+        key_.style.outlineColor = outlineColor_;
+        key_.style.outlineWidth = outlineWidth_;
+        key_.align = align_;
+        TextCache& texts = NodeServices::instance().texts();
+        texture_ = texts.find(key_);
+        if (!texture_) image_ = p.fonts->render(text_, key_.style, align_);
         // A missing or damaged font file must not leave the text blank: the system font stands in.
-        if (image.width <= 0 && !systemFont_ && !p.systemFontPath.empty()) {
-            logOnce("font-fallback:" + style.fontPath,
+        if (!texture_ && image_.width <= 0 && !systemFont_ && !p.systemFontPath.empty()) {
+            logOnce("font-fallback:" + key_.style.fontPath,
                     "cannot render text in font " + font_ + "; using the system font");
-            style.fontPath = p.systemFontPath;
-            image = p.fonts->render(text_, style, align_);
+            key_.style.fontPath = p.systemFontPath;
+            texture_ = texts.find(key_);
+            if (!texture_) image_ = p.fonts->render(text_, key_.style, align_);
         }
-        if (image.width > 0 && image.height > 0) texture_ = p.graphics->createTexture(image);
-        else logOnce("font:" + style.fontPath, "cannot render text in font " + style.fontPath);
+        if (texture_) size = Size(float(texture_->width()), float(texture_->height()));
+        else if (image_.width > 0 && image_.height > 0) size = Size(float(image_.width), float(image_.height));
+        else logOnce("font:" + key_.style.fontPath, "cannot render text in font " + key_.style.fontPath);
     }
-    setContentSize(texture_ ? Size(float(texture_->width()), float(texture_->height())) : Size());
+    setContentSize(size);
+}
+
+const std::shared_ptr<Texture>& Label::texture() const {
+    if (!texture_ && image_.width > 0 && image_.height > 0) {
+        texture_ = NodeServices::instance().texts().make(key_, image_);
+        image_ = {};
+    }
+    return texture_;
 }
 
 void Label::draw(Renderer& renderer, const Affine& world, float opacity) {
-    if (!texture_) return;
+    if (!texture()) return;
     const Color3B tint = color();
     const Rect rect(0, 0, float(texture_->width()), float(texture_->height()));
     renderer.drawQuad(texture_.get(), rect, world,

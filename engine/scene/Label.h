@@ -2,7 +2,9 @@
 // which covers Latin and Hangul) or in a TrueType file, with colour, alignment, multi-line text and
 // an outline. Every change of text or style rasterises the text again at once, so the content size
 // is always the size of the text as drawn (outline included), in design units. A TrueType file that
-// is missing or damaged is logged once and the system font draws the text instead.
+// is missing or damaged is logged once and the system font draws the text instead. The texture is
+// made when the label is first drawn (or asked for it), from the text cache where the same text and
+// style were shown before, so a label styled in several steps makes one texture, not one a step.
 #pragma once
 
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "engine/platform/FontRasterizer.h"
 #include "engine/platform/Texture.h"
+#include "engine/render/TextCache.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -40,7 +43,7 @@ public:
     Color4B outlineColor() const { return outlineColor_; }
     int outlineWidth() const { return outlineWidth_; }
     // The rasterised text (nullptr for empty text or an unusable font).
-    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    const std::shared_ptr<Texture>& texture() const;
 
     void draw(Renderer& renderer, const Affine& world, float opacity) override;
 
@@ -56,7 +59,9 @@ private:
     TextAlign align_ = TextAlign::Left;
     Color4B outlineColor_{0, 0, 0, 0};
     int outlineWidth_ = 0;
-    std::shared_ptr<Texture> texture_;
+    TextKey key_;                              // the text and style last rasterised
+    mutable Image image_;                      // rasterised, its texture not made yet
+    mutable std::shared_ptr<Texture> texture_;
 };
 
 }  // namespace eng

@@ -1,5 +1,5 @@
 // What nodes ask of the engine around them, provided by the director: the scheduler, pictures by
-// file name, the visible size, their running actions, destruction at the end of the tick, and
+// file name, rasterised texts, the visible size, their running actions, destruction at the end of the tick, and
 // forgetting a node's actions, schedules and touch listeners when it is destroyed. Through it the
 // scene graph needs nothing of the modules built on it.
 #pragma once
@@ -14,12 +14,15 @@ namespace eng {
 class Action;
 class Node;
 class Scheduler;
+class TextCache;
 class TextureCache;
 
 class NodeServices : public Service<NodeServices> {
 public:
     virtual Scheduler& scheduler() = 0;
     virtual TextureCache& textures() = 0;
+    // Rasterised texts, by text and style.
+    virtual TextCache& texts() = 0;
     virtual Size visibleSize() const = 0;
     // A node's actions: run (owned from then on), stopped and counted.
     virtual void runAction(Action* action, Node* target) = 0;

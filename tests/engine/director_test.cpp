@@ -150,3 +150,31 @@ TEST_F(DirectorTest, ResetDestroysEverything) {
     EXPECT_EQ(director.runningScene(), nullptr);
     EXPECT_EQ(director.time(), 0);
 }
+
+// A new scene whose pictures are still on their way waits, while the scene before it goes on, until
+// they are in or for kMaxHeldTicks at most; going back to a scene beneath is never held.
+TEST_F(DirectorTest, ANewSceneWaitsForItsPicturesAFewTicksAtMost) {
+    eng::Scene* first = probes::sceneWith();
+    director.runWithScene(first);
+    engine.graphics.decodingNow = true;
+    eng::Scene* second = probes::sceneWith();
+    director.replaceScene(second);
+    engine.frames(5);
+    EXPECT_EQ(director.runningScene(), first) << "shown before its pictures are in";
+    EXPECT_TRUE(first->isRunning());
+    engine.graphics.decodingNow = false;
+    engine.frames(1);
+    EXPECT_EQ(director.runningScene(), second);
+
+    engine.graphics.decodingNow = true;  // and stays so: a picture that takes too long
+    eng::Scene* third = probes::sceneWith();
+    director.pushScene(third);
+    engine.frames(int(Director::kMaxHeldTicks) - 1);
+    EXPECT_EQ(director.runningScene(), second);
+    engine.frames(1);
+    EXPECT_EQ(director.runningScene(), third) << "held for good";
+    director.popScene();
+    engine.frames(1);
+    EXPECT_EQ(director.runningScene(), second) << "a pop shows a scene already built";
+    EXPECT_EQ(engine.events("scene").size(), 4u);
+}

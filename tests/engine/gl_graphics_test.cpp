@@ -565,6 +565,51 @@ TEST_F(GlDevice, PicturesAskedForBeforeTheFirstFrameGetTheirPixelsWhenFirstNeede
     EXPECT_EQ(hidden->visibleBounds(), measured) << "not read once the first frame was shown";
 }
 
+// Once frames are shown, pictures decode on the device's threads: loading one reads its header only,
+// decoding() says they are on their way, and a frame that draws one before its decode is done waits
+// for it, so no frame shows a picture part drawn; a damaged one draws nothing. finishDecodes() gives
+// every picture its pixels at once (scripted runs).
+TEST_F(GlDevice, PicturesDecodedInTheBackgroundAreNeverDrawnHalfDone) {
+    gl->decodeInBackground(2);
+    gl->clear({0, 0, 0, 255});
+    gl->present();
+    const support::TempDir temp("brasslo-background");
+    const std::string dir = temp.path();
+    const std::string inked = writeInked(dir), damaged = dir + "/damaged.png";
+    ASSERT_FALSE(inked.empty()) << IMG_GetError();
+    {
+        std::ifstream in(inked, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream out(damaged, std::ios::binary);
+        out << bytes.substr(0, 33) << std::string("\0\0\0\x10IDAT", 8) << std::string(20, '\x5a');
+    }
+    const eng::Rect measured(7, 7, 18, 18);
+    for (int round = 0; round < 8; ++round) {  // the decodes end at any point of the frame
+        std::string why;
+        auto picture = gl->loadTexture(inked, "picture" + std::to_string(round), why);
+        auto broken = gl->loadTexture(damaged, "broken" + std::to_string(round), why);
+        ASSERT_TRUE(picture && broken) << why;
+        EXPECT_TRUE(gl->decoding());
+        gl->clear({0, 0, 0, 255});
+        drawQuad(*gl, picture.get(), 0, 0, kInkedSide, kInkedSide);
+        drawQuad(*gl, broken.get(), kInkedSide, 0, kSize, kInkedSide);
+        const Image frame = gl->readFrame();
+        ASSERT_EQ(frame.width, kSize);
+        EXPECT_EQ(pixel(frame, 16, 16), (Color4B{255, 0, 0, 255})) << "round " << round;
+        EXPECT_EQ(pixel(frame, kInkedSide + 16, 16), (Color4B{0, 0, 0, 255})) << "the damaged picture drew";
+        EXPECT_EQ(picture->visibleBounds(), measured);
+        gl->present();
+        EXPECT_FALSE(gl->decoding());
+    }
+    std::string why;
+    auto notDrawn = gl->loadTexture(inked, "not drawn", why);
+    ASSERT_NE(notDrawn, nullptr) << why;
+    EXPECT_EQ(notDrawn->visibleBounds(), eng::Rect(0, 0, kInkedSide, kInkedSide)) << "decoded as it was asked for";
+    gl->finishDecodes();
+    EXPECT_FALSE(gl->decoding());
+    EXPECT_EQ(notDrawn->visibleBounds(), measured);
+}
+
 // A page makes its context after the launch: textures made before it keep their pixels, and a frame
 // drawn before it decodes the pictures it draws (here the files are gone by the time the context
 // comes, so only those decoded before it can show).

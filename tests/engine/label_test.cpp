@@ -5,6 +5,7 @@
 #include "engine/director/Director.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -97,6 +98,49 @@ TEST_F(LabelTest, DrawsOneQuadOverItsBoxWithItsOpacity) {
     EXPECT_FLOAT_EQ(call.vertices[2].x, 320);
     EXPECT_FLOAT_EQ(call.vertices[2].y, 1920 - 410);
     EXPECT_EQ(call.vertices[0].a, 128);
+}
+
+}  // namespace
+
+namespace {
+
+// A label styled in several steps makes one texture, and the same texts on a screen built again make
+// none (only the steps before the last are rasterised again, for their sizes): their textures are kept in the text cache, which trims those nothing shows past its budget.
+TEST_F(LabelTest, TextsAreMadeOnceAndKeptForTheScreensBuiltAgain) {
+    const auto heading = [] {
+        Label* label = Label::withTrueType("Mode:\nHard", "fonts/f.ttf", 60);
+        label->setTextColor({24, 24, 24, 255});
+        label->setAlignment(eng::TextAlign::Center);
+        label->enableOutline({255, 255, 255, 255}, 5);
+        return std::unique_ptr<Label>(label);
+    };
+    std::unique_ptr<Label> first = heading();
+    EXPECT_EQ(first->contentSize(), Size(160, 130)) << "the size is known before the texture is made";
+    ASSERT_NE(first->texture(), nullptr);
+    EXPECT_EQ(engine.graphics.made, 1);
+    first.reset();
+    engine.fonts.texts.clear();
+    std::unique_ptr<Label> again = heading();
+    EXPECT_EQ(engine.fonts.texts.size(), 3u) << "the finished text rasterised again";
+    EXPECT_EQ(again->contentSize(), Size(160, 130));
+    ASSERT_NE(again->texture(), nullptr);
+    EXPECT_EQ(engine.graphics.made, 1);
+
+    eng::TextCache& texts = eng::Director::instance().texts();
+    const size_t kept = texts.count();
+    std::vector<std::unique_ptr<Label>> big;
+    for (int i = 0; i < 4; ++i) {  // 4 x 2 MiB, over the budget of texts nothing shows
+        big.emplace_back(Label::withSystemFont(std::string(4, char('a' + i)), "Arial", 512));
+        ASSERT_NE(big.back()->texture(), nullptr);
+    }
+    big.clear();
+    texts.trim();
+    EXPECT_LT(texts.count(), kept + 4);
+    EXPECT_GE(texts.count(), kept) << "the text still shown, and the newest, stay";
+    const int made = engine.graphics.made;
+    std::unique_ptr<Label> shown = heading();
+    ASSERT_NE(shown->texture(), nullptr);
+    EXPECT_EQ(engine.graphics.made, made);
 }
 
 }  // namespace

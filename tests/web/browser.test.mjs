@@ -43,7 +43,7 @@ test("the intro shows and hands over to the title, with the desktop's event log"
   assert.deepEqual(first.frame, [1080, 1920]);
   await h.waitFor(page, (t) => h.runningClass(t) === "Splash", "the title", 60000);
   const web = await h.events(page);
-  await context.close();
+  await h.closeProfile(context);
 
   const dir = mkdtempSync(join(tmpdir(), "brasslo-web-"));
   try {
@@ -69,7 +69,7 @@ test("a touch on skip leaves the intro, and a touch gives no mouse events beside
   assert.equal(h.runningClass(t), "Splash");
   await h.sleep(300);
   assert.equal(await page.evaluate(() => window.mouseEvents), 0);
-  await context.close();
+  await h.closeProfile(context);
 });
 
 test("in the story a touch opens the door and a dragged part is placed", async () => {
@@ -80,7 +80,7 @@ test("in the story a touch opens the door and a dragged part is placed", async (
   const placed = await h.waitFor(page, (t) => sameImage(t, part.image).listeners === 0, "the part placed", 5000);
   const [x, y] = h.centre(sameImage(placed, part.image));
   assert.ok(Math.hypot(x - PLACE[0], y - PLACE[1]) < 60, `placed at ${x},${y}`);
-  await context.close();
+  await h.closeProfile(context);
 });
 
 test("a second finger on a held part is harmless", async () => {
@@ -102,7 +102,7 @@ test("a second finger on a held part is harmless", async () => {
   const [x, y] = h.centre(sameImage(after, part.image));
   assert.ok(Math.hypot(x - PLACE[0], y - PLACE[1]) < 60, "the first finger placed it");
   for (const other of others) assert.deepEqual(sameImage(after, other.image).position, other.position, other.image);
-  await context.close();
+  await h.closeProfile(context);
 });
 
 test("options switch sound and language, and a reload keeps both", async () => {
@@ -124,7 +124,7 @@ test("options switch sound and language, and a reload keeps both", async () => {
   const kept = await page.evaluate(() => window.brasslo.settings());
   assert.equal(kept.sound, false);
   assert.equal(kept.kor, true);
-  await context.close();
+  await h.closeProfile(context);
 });
 
 // The number a piece and its cell carry (their hint label).
@@ -168,7 +168,7 @@ test("a picture solved in the page keeps its mark over a reload", async () => {
   t = await toChooser(page);
   assert.equal(pictureMark(t, 1), "puzzle/mark_1.png", "kept over the reload");
   assert.equal(pictureMark(t, 2), null);
-  await context.close();
+  await h.closeProfile(context);
 });
 
 // The served path of a worker file's name.
@@ -182,7 +182,7 @@ async function withOwnServer(site, body) {
   try {
     await body(own, context);
   } finally {
-    await context.close();
+    await h.closeProfile(context);
     await own.stop();
   }
 }
@@ -236,7 +236,7 @@ test("a scene whose files are held back waits behind the loading picture, then s
     h.find(t, (n) => n.type === "Sprite" && n.image === "p1/robot.png" && n.box[2] > 0, "the robot's outline");
     assert.ok(!page.consoleLines.some((l) => MISSING.test(l) && !/package stage1-en/.test(l)), page.consoleLines.join("\n"));
   } finally {
-    await context.close();
+    await h.closeProfile(context);
     await faulty.stop();
   }
 });
@@ -244,7 +244,10 @@ test("a scene whose files are held back waits behind the loading picture, then s
 // Each package that comes wrong once is fetched again and only the right one is written: the files
 // in the page's file system are those of the build.
 test("a failed, a truncated and a damaged package are tried again and never used", async () => {
-  const cases = [["common-1", "fail"], ["stage1", "truncate"], ["options", "corrupt"]];
+  // The first package of each of these groups, by its name in the table.
+  const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
+  const cases = [["common", "fail"], ["stage1", "truncate"], ["options", "corrupt"]]
+    .map(([group, kind]) => [table.find((e) => e.group === group).name, kind]);
   const faulty = await h.startFaultyServer();
   for (const [name, kind] of cases) faulty.fault(new RegExp(`^/packages/${name}\\.`), kind, 1);
   const context = await browser.createBrowserContext();
@@ -252,7 +255,6 @@ test("a failed, a truncated and a damaged package are tried again and never used
                                 {noWorker: true});
   try {
     await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 60000});
-    const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
     for (const [name, kind] of cases) {
       assert.equal(faulty.count(new RegExp(`^/packages/${name}\\.`)), 2, name + " fetched twice");
       assert.ok(page.consoleLines.some((l) => l.includes(`package ${name} not loaded`)), `${name} (${kind}) refused`);
@@ -266,7 +268,7 @@ test("a failed, a truncated and a damaged package are tried again and never used
     await toFirstStage(page);
     assert.ok(!page.consoleLines.some((l) => /image file|audio:/.test(l)), page.consoleLines.join("\n"));
   } finally {
-    await context.close();
+    await h.closeProfile(context);
     await faulty.stop();
   }
 });
@@ -334,6 +336,35 @@ test("full storage: no offline copy, the game plays online, the page says so onc
   });
 });
 
+test("a refused service worker: the game plays online and the page says once that it is not kept offline", async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  // As a private window's browser does.
+  await page.evaluateOnNewDocument(() => {
+    ServiceWorkerContainer.prototype.register = () =>
+      Promise.reject(new DOMException("Service workers are not allowed here", "SecurityError"));
+  });
+  await page.setViewport({width: 540, height: 960, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+  const refusals = () => lines.filter((l) => l.includes("no offline copy: Service workers are not allowed here")).length;
+  for (const visit of [1, 2]) {
+    if (visit === 1) await page.goto(base + "?lang=en&device=phone");
+    else await page.reload();
+    await h.waitFirstFrame(page);
+    await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 60000});
+    for (const end = Date.now() + 30000; refusals() < visit && Date.now() < end;) await h.sleep(50);
+    assert.equal(refusals(), visit, lines.join("\n"));
+    const note = await page.$eval("#note", (n) => ({hidden: n.hidden, text: n.textContent}));
+    if (visit === 1) assert.match(note.text, /not keep the game for offline play/);
+    assert.equal(note.hidden, visit !== 1, visit === 1 ? "said" : "said once");
+  }
+  assert.equal(await page.evaluate(() => navigator.serviceWorker.getRegistration()), undefined);
+  page.cdp = await page.target().createCDPSession();
+  await toTitle(page);
+  await h.closeProfile(context);
+});
+
 test("the loading picture paints before any code arrives, and the first frame replaces it", async () => {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
@@ -350,7 +381,7 @@ test("the loading picture paints before any code arrives, and the first frame re
   await h.waitFirstFrame(page);
   assert.equal(await page.$("#loading"), null);
   await page.close();  // its intercepted requests end with it, before the profile goes
-  await context.close();
+  await h.closeProfile(context);
 });
 
 test("a phone held sideways shows the turn-the-phone picture and the game waits; turned back, it plays on", async () => {
@@ -369,7 +400,7 @@ test("a phone held sideways shows the turn-the-phone picture and the game waits;
   assert.ok(back.some((e) => e.kind === "director" && e.op === "startAnimation"), "and plays on");
   const t = await toTitle(page);
   assert.equal(h.runningClass(t), "Splash");
-  await context.close();
+  await h.closeProfile(context);
 });
 
 test("a hidden tab is the background: music paused, sound asleep, and back again", async () => {
@@ -387,7 +418,7 @@ test("a hidden tab is the background: music paused, sound asleep, and back again
   const shown = (await h.events(page)).slice(hidden.length);
   assert.ok(shown.some((e) => e.kind === "audio" && e.op === "resumeMusic"));
   assert.ok(shown.some((e) => e.kind === "director" && e.op === "startAnimation"));
-  await context.close();
+  await h.closeProfile(context);
 });
 
 test("sound locked by the browser starts on the first touch", async () => {
@@ -397,7 +428,7 @@ test("sound locked by the browser starts on the first touch", async () => {
   assert.equal(await page.evaluate(() => window.brasslo.audioState()), "suspended");
   await h.tap(page, [540, 1500]);
   await page.waitForFunction(() => window.brasslo.audioState() === "running", {timeout: 5000});
-  await context.close();
+  await h.closeProfile(context);
 });
 
 // Software WebGL and SDL's software renderer differ in edge antialiasing and texture filtering, so
@@ -410,7 +441,7 @@ test("the page shows the desktop's picture of the same moment", async () => {
   const target = 600;  // 10 s into the intro: the monster, the Earth, stars and the skip button
   assert.equal(await h.run(page, `frames ${target - start}`), "");
   const web = await page.screenshot({type: "png"});
-  await context.close();
+  await h.closeProfile(context);
 
   const dir = mkdtempSync(join(tmpdir(), "brasslo-shot-"));
   try {
@@ -477,7 +508,7 @@ test("a scripted run never holds the page up and steps the game by its frames al
   // At once, its 36000 frames would hold the page for a few hundred milliseconds, paced for ten minutes.
   assert.ok(result.painted >= 3, `the page drew ${result.painted} frames during the script`);
   assert.ok(result.longest < 1000, `the page was held up for ${result.longest.toFixed(0)} ms`);
-  await context.close();
+  await h.closeProfile(context);
 });
 
 test("bad query options are logged and the game starts with the defaults", async () => {
@@ -487,7 +518,7 @@ test("bad query options are logged and the game starts with the defaults", async
   const t = await h.tree(page);
   assert.equal(h.runningClass(t), "firstSplash");
   assert.deepEqual(t.frame, [1080, 1920], "the portrait page's own frame");
-  await context.close();
+  await h.closeProfile(context);
 });
 
 test("refused storage: the game plays on with settings in memory and says so once", async () => {
@@ -507,7 +538,7 @@ test("refused storage: the game plays on with settings in memory and says so onc
   await toTitle(page);
   assert.equal((await page.evaluate(() => window.brasslo.settings())).firstStart, true, "the defaults, in memory");
   assert.equal(lines.filter((l) => l.includes("storage cannot be used")).length, 1, lines.join("\n"));
-  await context.close();
+  await h.closeProfile(context);
 });
 
 test("without WebGL the page says so instead of showing a blank canvas", async () => {
@@ -526,7 +557,7 @@ test("without WebGL the page says so instead of showing a blank canvas", async (
   assert.equal(shown.hidden, false);
   assert.match(shown.text, /WebGL/);
   assert.equal(await page.$eval("#canvas", (c) => c.hidden), true);
-  await context.close();
+  await h.closeProfile(context);
 });
 
 test("the game starts without the graphics warm-up: no OffscreenCanvas, or a worker that never answers", async () => {
@@ -540,7 +571,7 @@ test("the game starts without the graphics warm-up: no OffscreenCanvas, or a wor
     await page.goto(base + "?lang=en");
     await h.waitFirstFrame(page);
     assert.equal(h.runningClass(await h.tree(page)), "firstSplash", what);
-    await context.close();
+    await h.closeProfile(context);
   }
 });
 
@@ -556,7 +587,7 @@ test("a computer's window turned landscape refits the canvas, keeps the frame an
   assert.deepEqual((await h.tree(page)).frame, [540, 960], "the frame chosen at launch stays");
   const t = await toTitle(page);  // the skip button, found through the letterbox
   assert.equal(h.runningClass(t), "Splash");
-  await context.close();
+  await h.closeProfile(context);
 });
 
 // A new profile. Right after a profile with many reloads was closed, chromium may refuse the first
@@ -583,7 +614,7 @@ async function otherTab(context) {
 test("a settings database held or newer elsewhere: the game starts at once, in memory, and says why", async () => {
   const free = await game("?lang=en&device=phone");
   const unhindered = await free.page.evaluate(() => window.brasslo.firstFrame());
-  await free.context.close();
+  await h.closeProfile(free.context);
   for (const [what, prepare, reason] of [
     ["held open in another tab", (v) => new Promise((resolve) => {
       const request = indexedDB.open("/data", 1);
@@ -614,7 +645,7 @@ test("a settings database held or newer elsewhere: the game starts at once, in m
     assert.doesNotMatch(lines[0], /undefined/, what);
     if (what.startsWith("held")) assert.equal(await holder.evaluate(() => window.askedToLetGo), true, "the holder was asked");
     await toTitle(page);  // and plays
-    await context.close();
+    await h.closeProfile(context);
   }
 });
 
@@ -635,7 +666,7 @@ test("a game tab lets the settings database go when another tab asks for it", as
   assert.ok(page.consoleLines.some((l) => l.includes("another tab asked for the browser's storage")), page.consoleLines.join("\n"));
   await page.bringToFront();
   assert.equal(h.runningClass(await toTitle(page)), "Splash");
-  await context.close();
+  await h.closeProfile(context);
 });
 
 // The journal a copy left behind is checked before it replaces anything: a damaged one is logged
@@ -664,7 +695,7 @@ test("the settings journal is put back only when whole", async () => {
     else assert.equal(damaged.length, 0, what);
     await page.evaluate(() => window.brasslo.settingsSaved());
   }
-  await context.close();
+  await h.closeProfile(context);
 });
 
 // Two tabs of the game: one switches the sound off while the other starts a stage (which writes the
@@ -694,7 +725,7 @@ test("two tabs of the game keep each other's settings", async () => {
   assert.equal(kept.sound, false, "the first tab's sound switch");
   assert.equal(kept.gameCount, count, "the second tab's stage count");
   for (const page of [a, b, c]) assert.ok(!page.consoleLines.some((l) => l.startsWith("pageerror")), page.consoleLines.join("\n"));
-  await context.close();
+  await h.closeProfile(context);
 });
 
 // A computer's landscape window shows the portrait frame with bars beside it: the intro's monster and
@@ -706,7 +737,7 @@ test("a landscape window shows nothing of the game over the bars beside the fram
   assert.equal(await h.run(page, `frames ${300 - start}`), "");
   const [fw, fh] = (await h.tree(page)).frame;
   const shot = await h.pngPixels(browser, await page.screenshot({type: "png"}));
-  await context.close();
+  await h.closeProfile(context);
   assert.deepEqual([shot.w, shot.h, fh], [1024, 730, 730]);
   const left = Math.floor((shot.w - fw) / 2), right = left + fw;
   const lit = (x0, x1) => {

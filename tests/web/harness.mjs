@@ -118,6 +118,23 @@ export async function openGame(browser, url, {width = 540, height = 960, scale =
   return page;
 }
 
+// Closes a case's profile. Under load chromium now and then answers the disposal with "Session with
+// given id not found" while the profile's pages are still going away; a second try then either
+// disposes it or finds it already gone. Any other answer is a fault of its own.
+export async function closeProfile(context) {
+  try {
+    await context.close();
+  } catch (e) {
+    if (!/Session with given id not found/.test(e.message)) throw e;
+    await sleep(1000);
+    try {
+      await context.close();
+    } catch (again) {
+      if (!/Failed to find context|Session with given id not found/.test(again.message)) throw again;
+    }
+  }
+}
+
 export async function waitFirstFrame(page) {
   try {
     await page.waitForFunction(() => window.brasslo && window.brasslo.firstFrame() !== null, {timeout: 60000});
@@ -235,7 +252,7 @@ export async function pngPixels(browser, png) {
     }, png.toString("base64"));
     return {...result, px: new Uint8Array(Buffer.from(result.px, "base64"))};
   } finally {
-    await context.close();
+    await closeProfile(context);
   }
 }
 

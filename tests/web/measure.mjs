@@ -33,7 +33,7 @@ function siteFiles(dir = h.SITE, prefix = "") {
   for (const name of readdirSync(dir).sort()) {
     const path = join(dir, name);
     if (statSync(path).isDirectory()) out.push(...siteFiles(path, prefix + name + "/"));
-    else if (!/\.(br|gz)$/.test(name) && name !== "icon.svg") out.push(prefix + name);
+    else if (!/\.(br|gz)$/.test(name)) out.push(prefix + name);
   }
   return out;
 }
@@ -168,14 +168,14 @@ async function fpsRows(browser, base) {
     let error = await h.run(page, STORY_ONE);
     if (error) throw new Error(error);
     report(`story stage one complete with its pop-up, ${label}: ${(await fps(page)).toFixed(1)} fps in the page`);
-    await c1.close();
+    await h.closeProfile(c1);
     const c2 = await browser.createBrowserContext();
     page = await h.openGame(c2, base + `?lang=en&seed=1&device=${device}`, {scale});
     await page.evaluate(() => window.brasslo.hold(true));
     await toBigBoard(page);
     const pieces = h.nodes(await h.tree(page)).filter((n) => n.type === "Sprite" && n.listeners > 0).length;
     report(`picture 13 on Hard (${pieces} loose pieces), ${label}: ${(await fps(page)).toFixed(1)} fps in the page`);
-    await c2.close();
+    await h.closeProfile(c2);
   }
 }
 
@@ -254,16 +254,19 @@ async function phoneVisit(link, url) {
     const paint = await paintOf(page);
     const [frame, origin] = await frameOf(page);
     const beforeFrame = link.bytes(origin + frame);
+    const idleBeforeFrame = link.idle(origin, origin + frame);
     await h.tap(page, [880, 303]);  // skip: the title as soon as a child can ask for it
     await h.waitFor(page, (t) => h.runningClass(t) === "Splash" && t.transition === null, "the title", LONG);
     const title = await page.evaluate(() => performance.now());
+    const files = link.requests().filter((r) => r.asked <= origin + title)
+      .map((r) => ({...r, asked: r.asked - origin, done: r.done === null ? null : r.done - origin}));
     await h.waitOffline(page);
     await h.sleep(1000);
     const whole = link.bytes();
     await page.close();
     const again = await phonePage(browser, url);
     const [second] = await frameOf(again);
-    return {paint, frame, title, beforeFrame, whole, second};
+    return {paint, frame, title, beforeFrame, idleBeforeFrame, whole, second, files};
   } finally {
     await close();
   }
@@ -308,6 +311,25 @@ async function updateCost(link, port, site) {
   }
 }
 
+// What stood before the first frame and the title in one visit: each file asked for until the title
+// was tappable, in the order asked, with when it was asked and done (s) and its bytes on the link.
+function timeline({frame, title, files, idleBeforeFrame}) {
+  report(`  the files asked for before the title was tappable (one run; s from the navigation's start; ` +
+         `the link idle ${(idleBeforeFrame / 1000).toFixed(2)} s before the first frame):`);
+  const marks = [[frame, "first intro frame"], [title, "title tappable"]];
+  let before = 0;
+  for (const f of files) {
+    while (marks.length && f.asked > marks[0][0]) {
+      const [at, what] = marks.shift();
+      report(`    ${(at / 1000).toFixed(2).padStart(6)}  -- ${what} (${(before / 1e3).toFixed(0)} KB asked for before it)`);
+    }
+    before += f.bytes;
+    const done = f.done === null ? "   ...  " : (f.done / 1000).toFixed(2).padStart(6);
+    report(`    ${(f.asked / 1000).toFixed(2).padStart(6)} -> ${done}  ${(f.bytes / 1e3).toFixed(1).padStart(7)} KB  ${f.path}`);
+  }
+  for (const [at, what] of marks) report(`    ${(at / 1000).toFixed(2).padStart(6)}  -- ${what}`);
+}
+
 function range(values, unit = (v) => v.toFixed(0)) {
   const sorted = [...values].sort((a, b) => a - b);
   return `${unit(sorted[0])} / ${unit(sorted[sorted.length >> 1])} / ${unit(sorted[sorted.length - 1])}`;
@@ -345,6 +367,7 @@ async function phoneVisits(runs) {
         report(`  title tappable, skip tapped at the first frame (s): ${col("title", S)}`);
         report(`  whole first visit, offline copy made (MB): ${col("whole", MB)}`);
         report(`  second visit's first frame (s): ${col("second", S)}`);
+        timeline(rows[0]);
         if (name === "4G") {
           const update = await updateCost(link, game.port, site);
           report(`  an update changing one picture (${update.picture}): ${MB(update.bytes)} MB on the link`);
@@ -382,7 +405,7 @@ async function main() {
       await page.close();
     }
     report(`navigation -> first intro frame (ms): first visit ${firsts[0].toFixed(0)}, from the offline copy ${firsts.slice(1).map((v) => v.toFixed(0)).join(", ")}`);
-    await context.close();
+    await h.closeProfile(context);
     report(`navigation -> first intro frame (ms), first visit in a browser running for 2 s: ${(await firstVisit(base + "?lang=en&device=phone", 2000)).toFixed(0)}`);
 
     await fpsRows(browser, base);
@@ -404,7 +427,7 @@ async function memoryRow(browser, base) {
     wasm: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : null}));
   report(`memory after the whole story (${error || "played through"}, now in ${h.runningClass(end)}): ` +
          `wasm heap ${(memory.wasm / 1048576).toFixed(1)} MB, JavaScript heap ${memory.js ? (memory.js / 1048576).toFixed(1) + " MB" : "n/a"}`);
-  await c3.close();
+  await h.closeProfile(c3);
 }
 
 await main();

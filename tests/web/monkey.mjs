@@ -105,7 +105,7 @@ export async function monkey(browser, url, {ms, seed = 1, log = () => {}}) {
     e.message += "\nlast steps:\n" + trail.join("\n");
     throw e;
   } finally {
-    await context.close();
+    await h.closeProfile(context);
   }
 }
 

@@ -13,16 +13,23 @@ import make_packages  # noqa: E402
 
 class Rules(unittest.TestCase):
     def test_each_name_goes_to_the_screen_that_first_shows_it_in_its_language(self):
-        names = ["kmenu_1.png", "emenu_1.png", "kreward.png", "ereward2.png", "earth.png", "effect1.png"]
+        names = ["kmenu_1.png", "emenu_1.png", "kreward.png", "ereward2.png", "earth.png", "effect1.png",
+                 "splash/start.png", "splash/start-en.png", "splash/start_s.png", "splash/start-en_s.png"]
         cases = [
             ("splash/monster.png", "launch", ""),
             ("splash/face.png", "launch", ""),  # the loading picture's hero
             ("splash/background.jpg", "title", ""),
+            ("splash/background-ipad.jpg", "tablet", ""),  # a phone's title does without it
+            ("splash/start.png", "title", "ko"),  # the Korean twin of start-en.png
+            ("splash/start_s.png.shape", "title", "ko"),
+            ("sound/door.mp3", "title", ""),
             ("splash/start-en_s.png", "title", "en"),
             ("splash/puzzle-ko.png", "title", "ko"),
-            ("sound/op2_k.mp3", "launch", "ko"),
+            ("sound/op1_k.mp3", "intro", "ko"),  # the intro starts without its sounds
+            ("sound/meteor.mp3", "intro", ""),
+            ("sound/op2_e.mp3", "intro2", "en"),  # its later lines come after the title's files
             ("sound/start_e.mp3", "title", "en"),
-            ("fonts/BMJUA_ttf.ttf", "launch", ""),
+            ("fonts/BMJUA_ttf.ttf", "common", ""),  # neither the intro nor the title writes in it
             ("fire.png", "launch", ""),
             ("fire.png.shape", "launch", ""),  # a side file goes with its picture
             ("mark_done.png", "title", ""),  # the title shows it before the stages' files come
@@ -56,10 +63,11 @@ class Rules(unittest.TestCase):
                 self.assertEqual(make_packages.language_of(name, names), language)
 
     def test_a_child_reaches_the_intro_then_the_title_then_stage_one_and_the_other_screens(self):
-        groups = ["picture2", "ending", "stage2", "options", "chooser", "stage1", "common", "title", "launch", "picture10"]
+        groups = ["picture2", "ending", "stage2", "tablet", "options", "chooser", "stage1", "common", "intro2", "title",
+                  "intro", "launch", "picture10"]
         self.assertEqual(sorted(groups, key=make_packages.fetch_rank),
-                         ["launch", "title", "common", "stage1", "chooser", "options", "stage2", "ending", "picture2",
-                          "picture10"])
+                         ["launch", "intro", "title", "intro2", "common", "stage1", "chooser", "options", "tablet", "stage2",
+                          "ending", "picture2", "picture10"])
 
 
 class Packing(unittest.TestCase):
@@ -83,7 +91,7 @@ class Packing(unittest.TestCase):
                 table = json.load(f)["packages"]
 
             self.assertEqual([e["name"] for e in table],
-                             ["launch", "stage1-1", "stage1-2", "stage1-ko", "stage1-en", "ending"])
+                             ["title", "stage1-1", "stage1-2", "stage1-ko", "stage1-en", "ending"])
             found = {}
             for entry in table:
                 with open(os.path.join(out, entry["file"]), "rb") as f:

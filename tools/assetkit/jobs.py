@@ -27,7 +27,7 @@ class Rule:
 
 RULES = (
     Rule(".jpg.svg", "jpeg", ".jpg", ("rsvg-convert", "convert"), ("execute",)),
-    Rule(".svg", "svg", ".png", ("rsvg-convert", "optipng"), ("execute",)),
+    Rule(".svg", "svg", ".png", ("rsvg-convert", "pngquant", "compare", "optipng"), ("execute",)),
     Rule(".mp3.txt", "speech", ".mp3", tuple(speech.TOOLS) + ("lame",),
          ("speech", "neural", "piper_voice", "loudness", "audiofile", "encode")),
     Rule(".ogg.txt", "speech", ".ogg", tuple(speech.TOOLS) + ("oggenc",),
@@ -38,7 +38,7 @@ RULES = (
          ("execute", "synth", "instruments", "recipe", "wavfile", "loudness", "encode")),
     Rule(".copy", "copy", "", (), ("execute",)),
 )
-GENERATOR_TOOLS = ("rsvg-convert", "convert", "optipng")
+GENERATOR_TOOLS = ("rsvg-convert", "convert", "pngquant", "compare", "optipng")
 
 
 @dataclass

@@ -6,6 +6,8 @@ import subprocess
 PACKAGES = {
     "rsvg-convert": "librsvg2-bin",
     "convert": "imagemagick",
+    "compare": "imagemagick",
+    "pngquant": "pngquant",
     "optipng": "optipng",
     "espeak-ng": "espeak-ng",
     "festival": "festival and festvox-us-slt-hts",

@@ -65,7 +65,7 @@ def placements(data):
 
 
 class Picture:
-    """An RGBA picture read through ImageMagick's stream tool (pixels as one bytes object)."""
+    """An RGBA picture read through ImageMagick (pixels as one bytes object)."""
 
     def __init__(self, path):
         if not os.path.isfile(path):
@@ -73,7 +73,8 @@ class Picture:
         size = subprocess.run(["identify", "-format", "%w %h", path + "[0]"], check=True,
                               capture_output=True, text=True).stdout.split()
         self.w, self.h = int(size[0]), int(size[1])
-        self.px = subprocess.run(["stream", "-map", "rgba", "-storage-type", "char", path, "-"],
+        # convert, not stream: stream reads a palette PNG's transparency as opaque.
+        self.px = subprocess.run(["convert", path + "[0]", "-depth", "8", "rgba:-"],
                                  check=True, capture_output=True).stdout
         if len(self.px) != self.w * self.h * 4:
             raise ValueError(f"{path}: unexpected pixel data")

@@ -1,7 +1,8 @@
 // The game's data in packages (the build's packages.json lists them, in the order a child is likely
-// to reach them): the launch packages, which the intro and the title need, before the game starts;
-// the others in the background after its first frame, the device's language before the other one,
-// and those a waiting scene names before all. Every package is checked against the size and SHA-256
+// to reach them): the launch packages, the intro's pictures, before the game starts; the others in
+// the background after its first frame, the device's language before the other one, those a waiting
+// scene names before all. The intro's sounds and the title's files come first, alone on the link:
+// nothing else is fetched until they are in. Every package is checked against the size and SHA-256
 // of the table before its files are written; a download that fails, stalls or comes short is tried
 // again, later and later, and meanwhile the page and the game show that they wait for the network.
 "use strict";
@@ -10,6 +11,7 @@ window.brassloPackages = (function () {
   const STALL_MS = 10000;  // no byte for this long: the download is given up and tried again
   const FIRST_RETRY_MS = 500, LONGEST_RETRY_MS = 15000;
   const PARALLEL = 2;
+  const FIRST_GROUPS = ["intro", "title", "intro2"];  // fetched first, in the device's language
 
   const query = new URLSearchParams(location.search).get("lang");
   const language = query === "ko" || query === "en" ? query
@@ -166,20 +168,33 @@ window.brassloPackages = (function () {
       if (fetching) return;
       fetching = true;
       const todo = later.map((entry, index) => ({entry, index}));
-      const next = () => {
+      const first = (t) => FIRST_GROUPS.includes(t.entry.group) && (t.entry.language === "" || t.entry.language === language);
+      let firstComing = todo.filter(first).length;
+      let firstIn;
+      const firstDone = new Promise((resolve) => (firstIn = resolve));
+      if (firstComing === 0) firstIn();
+      const take = () => {
         while (wanted.length) {
           const at = todo.findIndex((t) => t.entry.name === wanted[0]);
           wanted.shift();
           if (at >= 0) return todo.splice(at, 1)[0];
         }
-        return todo.shift();
+        const at = todo.findIndex(first);
+        return at >= 0 ? todo.splice(at, 1)[0] : null;
+      };
+      const next = async () => {
+        const item = take();
+        if (item) return item;
+        await firstDone;
+        return take() || todo.shift();
       };
       const worker = async () => {
-        for (let item = next(); item; item = next()) {
+        for (let item = await next(); item; item = await next()) {
           const {entry, index} = item;
           const bytes = await download(entry, (n) => game.received(index, n));
           install(entry, bytes);
           game.arrived(index);
+          if (first(item) && --firstComing === 0) firstIn();
           if (--left === 0) allIn.splice(0).forEach((f) => f());
         }
       };

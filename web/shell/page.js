@@ -259,8 +259,26 @@
       note("brasslo-offline-skipped", korean ? "기기에 저장 공간이 모자라 게임을 오프라인용으로 담아 두지 못했어요. 인터넷에 연결되어 있으면 그대로 즐길 수 있어요."
                                              : "There is no room on this device to keep the game for offline play. It plays on as long as you are online.");
     });
-    packages.whenAllIn(() => offline.register("sw.js").catch((e) => console.warn("brasslo: no offline copy: " + e.message)));
   }
+  // A browser that refuses the worker (a private window, say) keeps no offline copy: the page says
+  // so once, as for full storage, and the game plays online.
+  const refused = (why) => {
+    console.warn("brasslo: no offline copy: " + why);
+    note("brasslo-offline-refused", korean ? "이 브라우저는 게임을 오프라인용으로 담아 두지 않아요. 인터넷에 연결되어 있으면 그대로 즐길 수 있어요."
+                                           : "This browser does not keep the game for offline play. It plays on as long as you are online.");
+  };
+  packages.whenAllIn(() => {
+    if (offline) offline.register("sw.js").catch((e) => refused(e.message));
+    else if (window.isSecureContext) refused("the browser has no service workers");
+  });
+  // The manifest, linked once the game's data is in: the browser fetches its icons as soon as it
+  // sees the link, which would otherwise stand in the way of the first screens' files.
+  packages.whenAllIn(() => {
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.appendChild(manifest);
+  });
 
   const script = document.createElement("script");
   script.src = "brasslo.js";

@@ -130,20 +130,13 @@ std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const 
     GLint maxSide = 0;  // before the context: the decoder's own limit
     if (gl_) gl_->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     const auto halvedFrom = [&](int w, int h) { return halving() && w * h >= kHalvedFrom ? path : std::string(); };
-    // Before the first frame is shown, a picture is read for its size only: its pixels come when a
-    // frame draws it or, if the first frame hides it (under an opening picture), a picture a frame
-    // once that frame is shown.
-    // Later, it is decoded at once, a JPEG kept halved at half size (see decodeImage).
     const std::optional<ImageHeader> header = readImageHeader(path, maxSide, why);
     if (!header && !why.empty()) return nullptr;
     if (header) {
         auto texture = std::make_shared<GlTexture>(shared_, gl_ ? newTextureName(*gl_) : 0, header->width,
                                                    header->height, name, halvedFrom(header->width, header->height));
-        if (presents_ > 0 && gl_) {
-            why = "its pixels do not match its header";
-            return decodeInto(*texture, path, maxSide, why) ? texture : nullptr;
-        }
         texture->awaitPixels(path, header->opaque);
+        if (decoder_ && presents_ > 0) texture->setDecode(decoder_->post(path, true, texture->halved()));
         shared_->waiting.push_back(texture);
         if (!gl_) shared_->early.push_back(texture);
         return texture;
@@ -155,43 +148,78 @@ std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const 
     return decodeTexture(path, maxSide, why, make, true);
 }
 
-bool GlGraphics::decodeInto(GlTexture& texture, const std::string& path, int maxSide, std::string& why) {
-    bool filled = false;
-    const auto fill = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
-        const Pixels pixels{data, w, h, pitch, channels};
-        if (texture.fits(pixels) && rowAlignment(pixels)) {
-            if (gl_)
-                texture.fill(*gl_, pixels);
-            else
-                texture.keep(pixels);  // kept whole, to go up with the context
-            filled = true;
-        }
-        return nullptr;
-    };
-    decodeTexture(path, maxSide, why, fill, true, texture.halved() && gl_);
-    return filled;
+void GlGraphics::decodeInBackground(int threads) {
+    if (threads > 0 && !decoder_) decoder_ = std::make_unique<BackgroundDecoder>(threads);
 }
 
-void GlGraphics::giveWaitingPixels(bool drawnOnly) {
+bool GlGraphics::decoding() const {
+    return std::any_of(shared_->waiting.begin(), shared_->waiting.end(),
+                       [](const std::weak_ptr<Texture>& w) { return !w.expired(); });
+}
+
+void GlGraphics::finishDecodes() { giveWaitingPixels(Give::All); }
+
+void GlGraphics::giveWaitingPixels(Give which) {
+    // Decoding on the loop, a frame's pictures stop once this much of it is spent (the first is
+    // always decoded, so every picture comes in the end).
+    constexpr double kBudgetSeconds = 0.008;
     std::vector<std::weak_ptr<Texture>>& waiting = shared_->waiting;
     std::erase_if(waiting, [](const std::weak_ptr<Texture>& w) { return w.expired(); });
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const auto withinBudget = [&] {
+        return double(SDL_GetPerformanceCounter() - start) < kBudgetSeconds * double(SDL_GetPerformanceFrequency());
+    };
+    bool gave = false;
     for (size_t i = 0; i < waiting.size();) {
         const auto texture = std::static_pointer_cast<GlTexture>(waiting[i].lock());
-        const auto drawsIt = [&](const GlCommand& c) { return c.serial == texture->serial(); };
-        if (drawnOnly && std::none_of(frame_.commands.begin(), frame_.commands.end(), drawsIt)) {
+        bool now = which == Give::All;
+        if (which == Give::Drawn) {
+            const auto drawsIt = [&](const GlCommand& c) { return c.serial == texture->serial(); };
+            now = std::any_of(frame_.commands.begin(), frame_.commands.end(), drawsIt);
+        } else if (which == Give::Ready && decoder_) {
+            if (!texture->decode())
+                texture->setDecode(decoder_->post(texture->waitingPath(), true, texture->halved()));
+            now = decoder_->done(*texture->decode());
+        } else if (which == Give::Ready) {
+            now = !gave || withinBudget();
+        }
+        if (!now) {
             ++i;
             continue;
         }
         waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
         fillWaiting(*texture);
-        if (!drawnOnly) return;
+        gave = true;
     }
 }
 
 void GlGraphics::fillWaiting(Texture& texture) {
     auto& waiting = static_cast<GlTexture&>(texture);
     std::string why = "its pixels do not match its header";
-    if (decodeInto(waiting, waiting.waitingPath(), 0, why)) return;
+    const std::string mismatch = why;
+    bool filled = false;
+    const auto fill = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
+        const Pixels pixels{data, w, h, pitch, channels};
+        if (waiting.fits(pixels) && rowAlignment(pixels)) {
+            if (gl_)
+                waiting.fill(*gl_, pixels);
+            else
+                waiting.keep(pixels);  // whole, to go up with the context
+            filled = true;
+        }
+        return nullptr;
+    };
+    if (const std::shared_ptr<BackgroundDecoder::Job> job = waiting.decode()) {
+        std::string failed;
+        SDL_Surface* surface = decoder_->take(*job, failed);
+        if (!surface) why = failed;
+        surfaceTexture(surface, fill);
+    }
+    // Decoded here when not in the background, or again when decoded at half size for a picture kept
+    // whole since (the window grew). A JPEG kept halved comes at half size (see decodeImage).
+    if (!filled && why == mismatch)
+        decodeTexture(waiting.waitingPath(), 0, why, fill, true, waiting.halved() && gl_);
+    if (filled) return;
     if (gl_)
         waiting.fillClear(*gl_);
     else
@@ -394,7 +422,7 @@ void GlGraphics::drawRecorded() {
 }
 
 void GlGraphics::drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& regions) {
-    if (!shared_->waiting.empty()) giveWaitingPixels(true);
+    if (!shared_->waiting.empty()) giveWaitingPixels(Give::Drawn);
     const GlApi& gl = *gl_;
     const GlFrame& f = frame_;
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -619,11 +647,11 @@ void GlGraphics::present() {
     if (!gl_) {
         // Before the context nothing is shown, but the pictures the frame draws are decoded, to go up
         // with the context.
-        if (cleared_ && !shared_->waiting.empty()) giveWaitingPixels(true);
+        if (cleared_ && !shared_->waiting.empty()) giveWaitingPixels(Give::Drawn);
         cleared_ = false;
         return;
     }
-    if (presents_ > 0 && !shared_->waiting.empty()) giveWaitingPixels(false);
+    if (presents_ > 0 && !shared_->waiting.empty()) giveWaitingPixels(Give::Ready);
     if (cleared_) {
         layerSerials_.clear();
         for (const LayerTarget& t : layerTargets_) layerSerials_.push_back(t.serial);

@@ -13,10 +13,14 @@
 // outlives a swap), so a screen with small animations costs little. Where the driver rasterises on
 // the CPU, light layers are drawn by our own span rasteriser and sent up whole (GlCpuLayer.h).
 //
-// A picture without transparency goes up as RGB texels, opaque without an alpha scan. A picture asked
-// for before the first frame is shown is read for its size only: a frame that draws it decodes it,
-// and one the first frame hides (the intro's pictures under its opening picture) is decoded one a
-// frame once that frame is shown, so the first frame waits only for what it shows. The parts, one
+// A picture without transparency goes up as RGB texels, opaque without an alpha scan. A picture is
+// read for its size only when it is asked for, so building a scene decodes nothing: a frame that draws
+// it takes its pixels (waiting for them if need be). Once the first frame is shown, pictures are
+// decoded on the threads of decodeInBackground() and go up in the first frame after they are done;
+// without threads (a page) they are decoded between frames within a budget, at least one a frame.
+// Before the first frame nothing is decoded in the background, so the first frame waits only for what
+// it shows. While pictures are still on their way, decoding() says so and the director holds a new
+// scene back (see Director.h), so that its first frame waits for none of them. The parts, one
 // file each: the call table (GlApi), the shaders (GlShaders), textures (GlTexture), the frame record
 // and its damage (GlFrame, CPU only), light layers on the CPU (GlCpuLayer), and this device.
 #pragma once
@@ -33,7 +37,7 @@
 #include "engine/backends/gles2/GlCpuLayer.h"
 #include "engine/backends/gles2/GlFrame.h"
 #include "engine/backends/gles2/GlShaders.h"
-#include "engine/backends/gles2/GlTexture.h"
+#include "engine/backends/sdl/BackgroundDecoder.h"
 #include "engine/backends/sdl/FrameGraphics.h"
 #include "engine/platform/Texture.h"
 
@@ -62,8 +66,12 @@ public:
     const std::string& rendererName() const { return rendererName_; }
     bool vsync() const { return vsync_; }
 
+    // Decodes pictures on up to `threads` threads of their own from the first frame shown on.
+    void decodeInBackground(int threads);
+
     std::shared_ptr<Texture> loadTexture(const std::string& path, const std::string& name, std::string& why) override;
     std::shared_ptr<Texture> createTexture(const Image& image) override;
+    bool decoding() const override;
     void clear(Color4B color) override;
     void drawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                       int indexCount) override;
@@ -79,6 +87,7 @@ public:
     Affine frameToOutput() const override;
     void finish() override;
     void invalidate() override { shownValid_ = false; }
+    void finishDecodes() override;
     bool lastPresentShown() const override { return lastShown_; }
     // Light layers drawn by our own span rasteriser and sent up whole, rather than by OpenGL into their
     // targets: on by itself for drivers that rasterise on the CPU. Textures made from now on keep
@@ -97,13 +106,12 @@ private:
     // file, when the picture is kept halved.
     std::shared_ptr<Texture> makeTexture(const uint8_t* pixels, int pitch, int width, int height, int channels,
                                          std::string name, std::string halvedFrom);
-    // Pictures still waiting for their pixels get them: those the frame draws (`drawnOnly`), else the
-    // first one.
-    void giveWaitingPixels(bool drawnOnly);
+    // Which pictures still waiting for their pixels get them: those the frame draws; those ready (their
+    // background decodes done, the others then sent to the threads; without threads, those decoded
+    // within the budget of a frame); every one.
+    enum class Give { Drawn, Ready, All };
+    void giveWaitingPixels(Give which);
     void fillWaiting(Texture& texture);
-    // Decodes `path` into the texture (at half size for a JPEG it keeps halved); false, with `why` when
-    // the decoder tells, when the pixels cannot be had or do not fit it.
-    bool decodeInto(GlTexture& texture, const std::string& path, int maxSide, std::string& why);
     // Whether the window shows the frame at half size or less, so large pictures are kept halved.
     bool halving() const;
     void restoreWhole(const Texture& halved);
@@ -138,6 +146,7 @@ private:
     Blend blend_ = Blend::Alpha;
     std::optional<SDL_Rect> clip_;
     GlFrame frame_;  // the frame being recorded
+    std::unique_ptr<BackgroundDecoder> decoder_;
     std::vector<Vertex> layerVertices_;
     std::vector<int> layerIndices_;
     size_t openLayer_ = 0;  // the layer draws go to now (0: the frame)

@@ -84,6 +84,7 @@ void uploadPixels(const GlApi& gl, const Pixels& p) {
 
 void GlTexture::fill(const GlApi& gl, const Pixels& pixels) {
     waitingPath_.clear();
+    decode_.reset();
     if (pixels.channels == 3)
         markOpaque();
     else
@@ -99,6 +100,7 @@ void GlTexture::fill(const GlApi& gl, const Pixels& pixels) {
 
 void GlTexture::fillClear(const GlApi& gl) {
     waitingPath_.clear();
+    decode_.reset();
     const uint8_t clear[4] = {0, 0, 0, 0};
     measureAlpha(clear + 3, 0, 0);
     gl.BindTexture(GL_TEXTURE_2D, id_);
@@ -107,6 +109,7 @@ void GlTexture::fillClear(const GlApi& gl) {
 
 void GlTexture::keep(const Pixels& pixels) {
     waitingPath_.clear();
+    decode_.reset();
     kept_.assign(pixels.data, pixels.data + static_cast<size_t>(pixels.pitch) * pixels.height);
     keptPixels_ = pixels;
     keptPixels_.data = kept_.data();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/backends/gles2/GlApi.h"
+#include "engine/backends/sdl/BackgroundDecoder.h"
 #include "engine/backends/raster/SoftwareTexture.h"
 #include "engine/platform/Texture.h"
 
@@ -93,6 +94,9 @@ public:
         if (opaque) markOpaque();
     }
     const std::string& waitingPath() const { return waitingPath_; }
+    // The decode of its pixels under way in the background, if one was started.
+    void setDecode(std::shared_ptr<BackgroundDecoder::Job> job) { decode_ = std::move(job); }
+    const std::shared_ptr<BackgroundDecoder::Job>& decode() const { return decode_; }
     // Its texels for our own span rasteriser, if it keeps them.
     const SoftwareTexture* cpu() const { return cpu_.get(); }
     GLuint id() const { return id_; }
@@ -117,6 +121,7 @@ private:
     mutable uint64_t serial_;
     mutable std::string halvedPath_;
     std::string waitingPath_;
+    std::shared_ptr<BackgroundDecoder::Job> decode_;
     mutable int texelsWide_, texelsHigh_;
     std::vector<uint8_t> kept_;
     Pixels keptPixels_{};

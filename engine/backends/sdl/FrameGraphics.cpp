@@ -22,7 +22,10 @@ bool FrameGraphics::saveFramePng(const std::string& path, std::string& why) {
 
 std::shared_ptr<Texture> FrameGraphics::decodeTexture(const std::string& path, int maxSide, std::string& why,
                                                       const MakeTexture& make, bool rgbIfOpaque, bool jpegAtHalf) {
-    SDL_Surface* surface = decodeImage(path, maxSide, why, rgbIfOpaque, jpegAtHalf);
+    return surfaceTexture(decodeImage(path, maxSide, why, rgbIfOpaque, jpegAtHalf), make);
+}
+
+std::shared_ptr<Texture> FrameGraphics::surfaceTexture(SDL_Surface* surface, const MakeTexture& make) {
     if (!surface) return nullptr;
     std::shared_ptr<Texture> texture;
     if (surface->w > 0 && surface->h > 0 && SDL_LockSurface(surface) == 0) {

@@ -25,6 +25,9 @@ public:
     virtual void finish() {}
     // The window lost its content (exposed, resized): the next frame is shown in full.
     virtual void invalidate() {}
+    // Gives every picture still on its way its pixels now, waiting for them: what a scripted run's
+    // frames show must not depend on how fast pictures decode.
+    virtual void finishDecodes() {}
     // False when the last present() found the frame unchanged and left the screen as it was.
     virtual bool lastPresentShown() const { return true; }
     // The last drawn frame as a PNG file; false with `why` when it cannot be written whole.
@@ -40,6 +43,8 @@ protected:
     static std::shared_ptr<Texture> decodeTexture(const std::string& path, int maxSide, std::string& why,
                                                   const MakeTexture& make, bool rgbIfOpaque = false,
                                                   bool jpegAtHalf = false);
+    // The same for a surface decoded already (nullptr: nothing), which it frees.
+    static std::shared_ptr<Texture> surfaceTexture(SDL_Surface* surface, const MakeTexture& make);
     // A frame of fw x fh scaled to fit a window of ww x wh, centred.
     static SDL_Rect fitFrame(int fw, int fh, int ww, int wh);
 };

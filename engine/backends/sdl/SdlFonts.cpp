@@ -21,26 +21,29 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-// Straight-alpha "source over destination" of an SDL surface into the image at (x, y).
+// Straight-alpha "source over destination" of an SDL surface into the image at (x, y), in integers
+// (alphas of 0..255, the sums scaled by 255 squared).
 void compositeOver(Image& image, SDL_Surface* source, int x, int y) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return;
     SDL_LockSurface(rgba);
+    const int col0 = std::max(0, -x), col1 = std::min(rgba->w, image.width - x);
     for (int row = 0; row < rgba->h; ++row) {
         int dy = y + row;
         if (dy < 0 || dy >= image.height) continue;
         const auto* src = static_cast<const uint8_t*>(rgba->pixels) + row * rgba->pitch;
-        for (int col = 0; col < rgba->w; ++col) {
-            int dx = x + col;
-            if (dx < 0 || dx >= image.width) continue;
+        for (int col = col0; col < col1; ++col) {
             const uint8_t* s = src + col * 4;
-            uint8_t* d = &image.pixels[(static_cast<size_t>(dy) * image.width + dx) * 4];
-            float sa = s[3] / 255.0f, da = d[3] / 255.0f;
-            float oa = sa + da * (1 - sa);
-            if (oa <= 0) continue;
-            for (int k = 0; k < 3; ++k)
-                d[k] = static_cast<uint8_t>(std::lround((s[k] * sa + d[k] * da * (1 - sa)) / oa));
-            d[3] = static_cast<uint8_t>(std::lround(oa * 255));
+            uint8_t* d = &image.pixels[(static_cast<size_t>(dy) * image.width + x + col) * 4];
+            const uint32_t sa = s[3], da = d[3];
+            if (sa == 0) continue;
+            if (sa == 255 || da == 0) {
+                std::copy(s, s + 4, d);
+                continue;
+            }
+            const uint32_t under = da * (255 - sa), out = sa * 255 + under;
+            for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((s[k] * sa * 255 + d[k] * under + out / 2) / out);
+            d[3] = static_cast<uint8_t>((out + 127) / 255);
         }
     }
     SDL_UnlockSurface(rgba);

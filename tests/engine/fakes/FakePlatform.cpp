@@ -31,6 +31,7 @@ std::shared_ptr<eng::Texture> FakeGraphics::loadTexture(const std::string& path,
 }
 
 std::shared_ptr<eng::Texture> FakeGraphics::createTexture(const eng::Image& image) {
+    ++made;
     return std::make_shared<FakeTexture>(image);
 }
 

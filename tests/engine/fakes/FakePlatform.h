@@ -52,6 +52,7 @@ public:
     void setBlend(eng::Blend blend) override { this->blend = blend; }
     void present() override { ++presents; }
     bool fillsClearTexels() const override { return fillsClear; }
+    bool decoding() const override { return decodingNow; }
 
     eng::Blend blend = eng::Blend::Alpha;
     std::vector<DrawCall> calls;  // since the last clear
@@ -60,6 +61,8 @@ public:
     eng::Color4B clearColor{};
     int presents = 0;
     bool fillsClear = false;  // as a GPU: whole textures are drawn as their shapes
+    bool decodingNow = false;  // pictures still on their way
+    int made = 0;              // textures made from pixels
 
 private:
     std::map<std::string, std::pair<int, int>> images_;
