@@ -25,6 +25,9 @@ public:
     // Lines are split at '\n' and aligned within the widest line. An empty image when the font
     // cannot be opened or the text is empty.
     virtual Image render(const std::string& text, const TextStyle& style, TextAlign align) = 0;
+    // The size render() gives the text, without rendering it (a layout needs the size at once, the
+    // pixels only when the text is drawn); empty where render() gives an empty image.
+    virtual Size measure(const std::string& text, const TextStyle& style, TextAlign align) = 0;
 };
 
 }  // namespace eng

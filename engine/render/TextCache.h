@@ -30,8 +30,8 @@ public:
 
     // The texture of a text made before, or nullptr.
     std::shared_ptr<Texture> find(const TextKey& key);
-    // The text's texture, made from its rasterised `image` unless one was made before; nullptr when
-    // the graphics device cannot make it.
+    // The text's texture, made from its rasterised `image` (kept from then on); nullptr when the
+    // graphics device cannot make it.
     std::shared_ptr<Texture> make(const TextKey& key, const Image& image);
     // Drops the least recently used texts nothing shows until those left fit the budget.
     void trim();

@@ -60,7 +60,6 @@ void Label::enableOutline(Color4B color, int width) {
 
 void Label::rebuild() {
     texture_.reset();
-    image_ = {};
     const Platform& p = platform();
     Size size;
     if (!text_.empty() && p.fonts && p.graphics) {
@@ -71,29 +70,25 @@ void Label::rebuild() {
         key_.style.outlineColor = outlineColor_;
         key_.style.outlineWidth = outlineWidth_;
         key_.align = align_;
-        TextCache& texts = NodeServices::instance().texts();
-        texture_ = texts.find(key_);
-        if (!texture_) image_ = p.fonts->render(text_, key_.style, align_);
+        size = p.fonts->measure(text_, key_.style, align_);
         // A missing or damaged font file must not leave the text blank: the system font stands in.
-        if (!texture_ && image_.width <= 0 && !systemFont_ && !p.systemFontPath.empty()) {
+        if (size.width <= 0 && !systemFont_ && !p.systemFontPath.empty()) {
             logOnce("font-fallback:" + key_.style.fontPath,
                     "cannot render text in font " + font_ + "; using the system font");
             key_.style.fontPath = p.systemFontPath;
-            texture_ = texts.find(key_);
-            if (!texture_) image_ = p.fonts->render(text_, key_.style, align_);
+            size = p.fonts->measure(text_, key_.style, align_);
         }
-        if (texture_) size = Size(float(texture_->width()), float(texture_->height()));
-        else if (image_.width > 0 && image_.height > 0) size = Size(float(image_.width), float(image_.height));
-        else logOnce("font:" + key_.style.fontPath, "cannot render text in font " + key_.style.fontPath);
+        if (size.width <= 0) logOnce("font:" + key_.style.fontPath, "cannot render text in font " + key_.style.fontPath);
     }
     setContentSize(size);
 }
 
 const std::shared_ptr<Texture>& Label::texture() const {
-    if (!texture_ && image_.width > 0 && image_.height > 0) {
-        texture_ = NodeServices::instance().texts().make(key_, image_);
-        image_ = {};
-    }
+    const Platform& p = platform();
+    if (texture_ || contentSize().width <= 0 || !p.fonts) return texture_;
+    TextCache& texts = NodeServices::instance().texts();
+    texture_ = texts.find(key_);
+    if (!texture_) texture_ = texts.make(key_, p.fonts->render(key_.text, key_.style, key_.align));
     return texture_;
 }
 

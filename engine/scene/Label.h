@@ -1,10 +1,11 @@
 // A text label in a system font ("Arial" and other names resolve to the platform's system font,
 // which covers Latin and Hangul) or in a TrueType file, with colour, alignment, multi-line text and
-// an outline. Every change of text or style rasterises the text again at once, so the content size
+// an outline. Every change of text or style measures the text again at once, so the content size
 // is always the size of the text as drawn (outline included), in design units. A TrueType file that
-// is missing or damaged is logged once and the system font draws the text instead. The texture is
-// made when the label is first drawn (or asked for it), from the text cache where the same text and
-// style were shown before, so a label styled in several steps makes one texture, not one a step.
+// is missing or damaged is logged once and the system font draws the text instead. The text is
+// rasterised when the label is first drawn (or asked for its texture), or taken from the text cache
+// where the same text and style were shown before: a label styled in several steps rasterises once,
+// a label never shown not at all.
 #pragma once
 
 #include <memory>
@@ -59,8 +60,7 @@ private:
     TextAlign align_ = TextAlign::Left;
     Color4B outlineColor_{0, 0, 0, 0};
     int outlineWidth_ = 0;
-    TextKey key_;                              // the text and style last rasterised
-    mutable Image image_;                      // rasterised, its texture not made yet
+    TextKey key_;  // the text and style as measured
     mutable std::shared_ptr<Texture> texture_;
 };
 

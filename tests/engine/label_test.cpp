@@ -55,25 +55,30 @@ TEST_F(LabelTest, SystemNamesAndTrueTypeFilesResolveToFontFiles) {
     EXPECT_EQ(file->font(), "fonts/BMJUA_ttf.ttf");
 }
 
+// Each change is measured at once and rasterised when the texture is next asked for (drawn).
 TEST_F(LabelTest, ChangesRasteriseAgainAndRepeatedValuesDoNot) {
     std::unique_ptr<Label> label(Label::withTrueType("", "fonts/f.ttf", 35));
     label->setText("English");
     const auto before = label->texture();
     const size_t renders = engine.fonts.texts.size();
     label->setText("한국어 설명\n둘째 줄");
+    EXPECT_EQ(label->contentSize().height, 70);
+    EXPECT_EQ(engine.fonts.texts.size(), renders) << "rasterised before it is drawn";
+    EXPECT_NE(label->texture(), before);
     EXPECT_EQ(engine.fonts.texts.size(), renders + 1);
     EXPECT_EQ(engine.fonts.texts.back(), "한국어 설명\n둘째 줄");
-    EXPECT_NE(label->texture(), before);
-    EXPECT_EQ(label->contentSize().height, 70);
 
     label->setText("한국어 설명\n둘째 줄");
     label->setTextColor({255, 255, 255, 255});  // the default already
+    ASSERT_NE(label->texture(), nullptr);
     EXPECT_EQ(engine.fonts.texts.size(), renders + 1);
 
     label->setTextColor({24, 24, 24, 255});
+    ASSERT_NE(label->texture(), nullptr);
     EXPECT_EQ(engine.fonts.lastStyle.color, (eng::Color4B{24, 24, 24, 255}));
     label->setFontSize(70);
     EXPECT_EQ(label->contentSize().height, 140);
+    ASSERT_NE(label->texture(), nullptr);
     EXPECT_EQ(engine.fonts.texts.size(), renders + 3);
 }
 
@@ -104,8 +109,8 @@ TEST_F(LabelTest, DrawsOneQuadOverItsBoxWithItsOpacity) {
 
 namespace {
 
-// A label styled in several steps makes one texture, and the same texts on a screen built again make
-// none (only the steps before the last are rasterised again, for their sizes): their textures are kept in the text cache, which trims those nothing shows past its budget.
+// A label styled in several steps rasterises once, and the same texts on a screen built again not at
+// all: their textures are kept in the text cache, which trims those nothing shows past its budget.
 TEST_F(LabelTest, TextsAreMadeOnceAndKeptForTheScreensBuiltAgain) {
     const auto heading = [] {
         Label* label = Label::withTrueType("Mode:\nHard", "fonts/f.ttf", 60);
@@ -116,12 +121,15 @@ TEST_F(LabelTest, TextsAreMadeOnceAndKeptForTheScreensBuiltAgain) {
     };
     std::unique_ptr<Label> first = heading();
     EXPECT_EQ(first->contentSize(), Size(160, 130)) << "the size is known before the texture is made";
+    EXPECT_TRUE(engine.fonts.texts.empty());
     ASSERT_NE(first->texture(), nullptr);
+    EXPECT_EQ(engine.fonts.texts.size(), 1u) << "rasterised once, in its last style";
     EXPECT_EQ(engine.graphics.made, 1);
     first.reset();
     engine.fonts.texts.clear();
     std::unique_ptr<Label> again = heading();
-    EXPECT_EQ(engine.fonts.texts.size(), 3u) << "the finished text rasterised again";
+    ASSERT_NE(again->texture(), nullptr);
+    EXPECT_TRUE(engine.fonts.texts.empty()) << "rasterised again";
     EXPECT_EQ(again->contentSize(), Size(160, 130));
     ASSERT_NE(again->texture(), nullptr);
     EXPECT_EQ(engine.graphics.made, 1);

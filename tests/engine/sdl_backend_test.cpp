@@ -413,6 +413,32 @@ TEST(SdlFontsText, OutlineIsDrawnUnderTheFill) {
     EXPECT_GT(blue, 50) << "the outline shows around it";
 }
 
+// A label's size comes from measure() before its text is rasterised: it must be the size render()
+// gives, lines, outlines, Hangul and spaces included.
+TEST(SdlFontsText, MeasuredSizesAreTheRenderedSizes) {
+    eng::SdlFonts fonts;
+    const char* texts[] = {"7", "Mode:\nHard", "Brasslo 12", "한국어 설명\n둘째 줄", " spaced ", "a\n\nlast", "W."};
+    for (int outline : {0, 3, 5})
+        for (float size : {20.0f, 60.0f, 90.0f})
+            for (const char* text : texts) {
+                eng::TextStyle style;
+                style.fontPath = kFont;
+                style.size = size;
+                style.outlineWidth = outline;
+                style.outlineColor = {255, 255, 255, 255};
+                const Image image = fonts.render(text, style, eng::TextAlign::Center);
+                const eng::Size measured = fonts.measure(text, style, eng::TextAlign::Center);
+                ASSERT_GT(image.width, 0) << text;
+                EXPECT_EQ(measured, eng::Size(float(image.width), float(image.height)))
+                    << text << " at " << size << ", outline " << outline;
+            }
+    eng::TextStyle style;
+    style.fontPath = kFixtures + "/missing.ttf";
+    EXPECT_EQ(fonts.measure("text", style, eng::TextAlign::Left), eng::Size());
+    style.fontPath = kFont;
+    EXPECT_EQ(fonts.measure("", style, eng::TextAlign::Left), eng::Size());
+}
+
 TEST(SdlFontsText, EmptyTextOrUnusableFontGiveAnEmptyImage) {
     eng::SdlFonts fonts;
     eng::TextStyle style;

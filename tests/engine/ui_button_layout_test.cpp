@@ -150,6 +150,7 @@ TEST_F(UiButtonTest, TitleIsRasterisedInItsFontAndCentred) {
     button->setTitleFont("fonts/round.ttf");
     button->setTitleFontSize(20);
     ASSERT_NE(button->titleLabel(), nullptr);
+    ASSERT_NE(button->titleLabel()->texture(), nullptr);  // rasterised when drawn
     EXPECT_EQ(engine.fonts.lastStyle.fontPath, eng::assetPath("fonts/round.ttf"));
     EXPECT_EQ(engine.fonts.texts.back(), "Mode:\nEasy");
     EXPECT_EQ(button->titleLabel()->contentSize(), eng::Size(50, 40));

@@ -12,6 +12,10 @@
 // BRASSLO_MEASURE=visit measures a phone's first visit over slow 4G and 4G instead (phoneVisits,
 // BRASSLO_VISIT_RUNS runs each, 3 by default): the loading picture, the first frame, the title, the
 // bytes on the link, the largest file, a second visit and an update of one picture.
+// BRASSLO_MEASURE=longtasks walks title -> chooser -> five Hard boards and back to each in a phone's page
+// (the CPU 4x slower) by touches, its packages all in, and reports the long tasks (over 50 ms) the
+// browser saw from the title on: the longest, and how many took over 100 and 50 ms (a scene's build
+// shows as one); BRASSLO_LONGTASK_RUNS runs (3 by default), BRASSLO_COMPARE_SITE as below.
 // BRASSLO_FIRST_FRAME_RUNS=N measures only the two first-visit rows, N times each, with medians and
 // ranges; BRASSLO_COMPARE_SITE=DIR[,DIR...] takes other builds' sites in turn with this one, run for
 // run, so that all see the same machine.
@@ -383,7 +387,83 @@ async function phoneVisits(runs) {
   }
 }
 
+// The walk of bench/window/scenes.py, by touches through the page's own loop (a script's frames would
+// not be the page's), with the long tasks the browser reports from the title on.
+const BOARDS = [[270, 1470], [810, 1470], [270, 970], [810, 970], [270, 460]];
+
+async function longTaskWalk(url) {
+  const browser = await h.launch({protocolTimeout: LONG});
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.longTasks.push([e.startTime, e.duration]);
+      }).observe({type: "longtask", buffered: true});
+    });
+    page.cdp = await page.target().createCDPSession();
+    await page.cdp.send("Emulation.setCPUThrottlingRate", {rate: 4});
+    await page.setViewport({width: 540, height: 960, deviceScaleFactor: 2, hasTouch: true, isMobile: true});
+    await page.goto(url, {timeout: LONG});
+    await h.waitFirstFrame(page);
+    await h.waitOffline(page);
+    const settled = (name) => (t) => h.runningClass(t) === name && t.transition === null;
+    await h.tap(page, h.SKIP);
+    await h.waitFor(page, settled("Splash"), "the title", LONG);
+    await h.sleep(1000);
+    const from = await page.evaluate(() => performance.now());
+    const chooser = h.find(await h.tree(page), (n) => n.image === "splash/puzzle-en.png", "picture-puzzle button");
+    await h.tap(page, h.centre(chooser));
+    await h.waitFor(page, settled("PuzzlePickScene"), "the chooser", LONG);
+    for (let i = 0; i < 3; ++i) {
+      const mode = h.find(await h.tree(page), (n) => n.image === "puzzle/modeBtn.png", "mode button");
+      if (mode.title === "Mode:\nHard") break;
+      await h.tap(page, h.centre(mode));
+      await h.sleep(500);
+    }
+    for (const board of BOARDS) {
+      await h.tap(page, board);
+      await h.waitFor(page, settled("PuzzleScene"), "a board", LONG);
+      await h.sleep(1500);
+      await h.tap(page, [120, 1800]);
+      await h.waitFor(page, settled("PuzzlePickScene"), "the chooser again", LONG);
+      await h.sleep(1000);
+    }
+    const tasks = await page.evaluate((t0) => window.longTasks.filter(([start]) => start >= t0), from);
+    return tasks.map(([, duration]) => duration);
+  } finally {
+    await h.closeProfile(context);
+    await browser.close();
+  }
+}
+
+async function longTasks(runs) {
+  const sites = [h.SITE, ...(process.env.BRASSLO_COMPARE_SITE || "").split(",")].filter(Boolean);
+  const servers = await Promise.all(sites.map((site) => serve(site, 0)));
+  const rows = sites.map(() => []);
+  try {
+    for (let i = 0; i < runs; ++i)
+      for (const [k, server] of servers.entries())
+        rows[k].push(await longTaskWalk(`http://127.0.0.1:${server.address().port}/?lang=en&seed=1&device=phone`));
+  } finally {
+    for (const server of servers) {
+      server.closeAllConnections();
+      server.close();
+    }
+  }
+  for (const [k, site] of sites.entries()) {
+    report(`${site}: long tasks from the title on, walking the chooser and five Hard boards, CPU 4x slower:`);
+    for (const tasks of rows[k]) {
+      const longest = tasks.length ? Math.max(...tasks) : 0;
+      report(`  longest ${longest.toFixed(0)} ms, over 100 ms: ${tasks.filter((d) => d > 100).length}, ` +
+             `over 50 ms: ${tasks.length} (${tasks.map((d) => d.toFixed(0)).join(" ")})`);
+    }
+  }
+}
+
 async function main() {
+  if (process.env.BRASSLO_MEASURE === "longtasks") return longTasks(Number(process.env.BRASSLO_LONGTASK_RUNS || 3));
   if (process.env.BRASSLO_MEASURE === "visit") return phoneVisits(Number(process.env.BRASSLO_VISIT_RUNS || 3));
   const runs = Number(process.env.BRASSLO_FIRST_FRAME_RUNS || 0);
   if (runs > 0) return firstFrames(runs);

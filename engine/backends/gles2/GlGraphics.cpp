@@ -160,8 +160,8 @@ bool GlGraphics::decoding() const {
 void GlGraphics::finishDecodes() { giveWaitingPixels(Give::All); }
 
 void GlGraphics::giveWaitingPixels(Give which) {
-    // Decoding on the loop, a frame's pictures stop once this much of it is spent (the first is
-    // always decoded, so every picture comes in the end).
+    // Pictures ready in the background (their upload and measure) or decoded on the loop stop once
+    // this much of a frame is spent; the first always goes, so every picture comes in the end.
     constexpr double kBudgetSeconds = 0.008;
     std::vector<std::weak_ptr<Texture>>& waiting = shared_->waiting;
     std::erase_if(waiting, [](const std::weak_ptr<Texture>& w) { return w.expired(); });
@@ -176,12 +176,10 @@ void GlGraphics::giveWaitingPixels(Give which) {
         if (which == Give::Drawn) {
             const auto drawsIt = [&](const GlCommand& c) { return c.serial == texture->serial(); };
             now = std::any_of(frame_.commands.begin(), frame_.commands.end(), drawsIt);
-        } else if (which == Give::Ready && decoder_) {
-            if (!texture->decode())
-                texture->setDecode(decoder_->post(texture->waitingPath(), true, texture->halved()));
-            now = decoder_->done(*texture->decode());
         } else if (which == Give::Ready) {
-            now = !gave || withinBudget();
+            if (decoder_ && !texture->decode())
+                texture->setDecode(decoder_->post(texture->waitingPath(), true, texture->halved()));
+            now = (!decoder_ || decoder_->done(*texture->decode())) && (!gave || withinBudget());
         }
         if (!now) {
             ++i;

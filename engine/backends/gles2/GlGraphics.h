@@ -109,8 +109,8 @@ private:
     std::shared_ptr<Texture> makeTexture(const uint8_t* pixels, int pitch, int width, int height, int channels,
                                          std::string name, std::string halvedFrom);
     // Which pictures still waiting for their pixels get them: those the frame draws; those ready (their
-    // background decodes done, the others then sent to the threads; without threads, those decoded
-    // within the budget of a frame); every one.
+    // background decodes done, the others then sent to the threads; without threads, any), as many as
+    // a budget of the frame allows; every one.
     enum class Give { Drawn, Ready, All };
     void giveWaitingPixels(Give which);
     void fillWaiting(Texture& texture);

@@ -78,13 +78,35 @@ TTF_Font* SdlFonts::font(const std::string& path, int size, int outline) {
     return font;
 }
 
+bool SdlFonts::fontsOf(const TextStyle& style, TTF_Font*& fill, TTF_Font*& stroke, int& outline) {
+    const int size = std::max(1, static_cast<int>(std::lround(style.size)));
+    outline = std::max(0, style.outlineWidth);
+    fill = font(style.fontPath, size, 0);
+    stroke = outline > 0 ? font(style.fontPath, size, outline) : nullptr;
+    return fill && (outline == 0 || stroke);
+}
+
+// A line's width as render() draws it: the stroke's, else the fill's and the outline on both sides
+// (SDL_ttf sizes a line exactly as wide as it renders it, an outlined font's outline included).
+Size SdlFonts::measure(const std::string& text, const TextStyle& style, TextAlign) {
+    TTF_Font *fill = nullptr, *stroke = nullptr;
+    int outline = 0;
+    if (text.empty() || !fontsOf(style, fill, stroke, outline)) return {};
+    const std::vector<std::string> lines = splitLines(text);
+    int width = 0;
+    for (const std::string& line : lines) {
+        int w = 0, h = 0;
+        if (line.empty() || TTF_SizeUTF8(stroke ? stroke : fill, line.c_str(), &w, &h) != 0 || w <= 0) continue;
+        width = std::max(width, stroke ? w : w + 2 * outline);
+    }
+    const int lineHeight = TTF_FontLineSkip(fill) + 2 * outline;
+    return {float(std::max(width, 1)), float(lineHeight * static_cast<int>(lines.size()))};
+}
+
 Image SdlFonts::render(const std::string& text, const TextStyle& style, TextAlign align) {
-    if (text.empty()) return {};
-    int size = std::max(1, static_cast<int>(std::lround(style.size)));
-    int outline = std::max(0, style.outlineWidth);
-    TTF_Font* fill = font(style.fontPath, size, 0);
-    TTF_Font* stroke = outline > 0 ? font(style.fontPath, size, outline) : nullptr;
-    if (!fill || (outline > 0 && !stroke)) return {};
+    TTF_Font *fill = nullptr, *stroke = nullptr;
+    int outline = 0;
+    if (text.empty() || !fontsOf(style, fill, stroke, outline)) return {};
 
     struct Line {
         SDL_Surface* fill;

@@ -17,9 +17,12 @@ public:
     SdlFonts();
     ~SdlFonts() override;
     Image render(const std::string& text, const TextStyle& style, TextAlign align) override;
+    Size measure(const std::string& text, const TextStyle& style, TextAlign align) override;
 
 private:
     TTF_Font* font(const std::string& path, int size, int outline);
+    // The fill and (with an outline) the stroke font of a style; false when either cannot be opened.
+    bool fontsOf(const TextStyle& style, TTF_Font*& fill, TTF_Font*& stroke, int& outline);
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
 };
 

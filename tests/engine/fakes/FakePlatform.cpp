@@ -51,8 +51,7 @@ void FakeGraphics::setClip(std::optional<eng::Rect> pixels) { clips.push_back(pi
 
 // ---- fonts ----
 
-eng::Image FakeFonts::render(const std::string& text, const eng::TextStyle& style, eng::TextAlign) {
-    texts.push_back(text);
+eng::Size FakeFonts::measure(const std::string& text, const eng::TextStyle& style, eng::TextAlign) {
     lastStyle = style;
     if (text.empty()) return {};
     size_t widest = 0, lines = 1, current = 0;
@@ -64,9 +63,17 @@ eng::Image FakeFonts::render(const std::string& text, const eng::TextStyle& styl
             widest = std::max(widest, ++current);
         }
     }
+    return {float(static_cast<int>(widest * style.size / 2) + 2 * style.outlineWidth),
+            float(static_cast<int>(lines * style.size) + 2 * style.outlineWidth)};
+}
+
+eng::Image FakeFonts::render(const std::string& text, const eng::TextStyle& style, eng::TextAlign align) {
+    texts.push_back(text);
+    const eng::Size size = measure(text, style, align);
+    if (size.width <= 0) return {};
     eng::Image image;
-    image.width = static_cast<int>(widest * style.size / 2) + 2 * style.outlineWidth;
-    image.height = static_cast<int>(lines * style.size) + 2 * style.outlineWidth;
+    image.width = static_cast<int>(size.width);
+    image.height = static_cast<int>(size.height);
     image.pixels.assign(static_cast<size_t>(image.width) * image.height * 4, 255);  // all ink
     return image;
 }

@@ -74,8 +74,9 @@ private:
 class FakeFonts : public eng::FontRasterizer {
 public:
     eng::Image render(const std::string& text, const eng::TextStyle& style, eng::TextAlign align) override;
-    std::vector<std::string> texts;
-    eng::TextStyle lastStyle;
+    eng::Size measure(const std::string& text, const eng::TextStyle& style, eng::TextAlign align) override;
+    std::vector<std::string> texts;  // rendered
+    eng::TextStyle lastStyle;        // of the last text measured or rendered
 };
 
 class FakeSound : public eng::Sound {
