@@ -487,7 +487,7 @@ test("the page shows the desktop's picture of the same moment", async () => {
   const start = Math.round((await h.tree(page)).time * 60);
   const target = 600;  // 10 s into the intro: the monster, the Earth, stars and the skip button
   assert.equal(await h.run(page, `frames ${target - start}`), "");
-  const web = await page.screenshot({type: "png"});
+  const web = await h.shot(page);
   await h.closeProfile(context);
 
   const dir = mkdtempSync(join(tmpdir(), "brasslo-shot-"));
@@ -772,7 +772,7 @@ test("a landscape window shows nothing of the game over the bars beside the fram
   const start = Math.round((await h.tree(page)).time * 60);
   assert.equal(await h.run(page, `frames ${300 - start}`), "");
   const [fw, fh] = (await h.tree(page)).frame;
-  const shot = await h.pngPixels(browser, await page.screenshot({type: "png"}));
+  const shot = await h.pngPixels(browser, await h.shot(page));
   await h.closeProfile(context);
   assert.deepEqual([shot.w, shot.h, fh], [1024, 730, 730]);
   const left = Math.floor((shot.w - fw) / 2), right = left + fw;

@@ -130,6 +130,12 @@ export async function newProfile(browser) {
   }
 }
 
+// The page as shown, once the loading picture has faded away from over the game.
+export async function shot(page) {
+  await page.waitForFunction(() => document.getElementById("loading") === null, {timeout: 10000});
+  return page.screenshot({type: "png"});
+}
+
 // Closes a case's profile. Under load chromium now and then answers the disposal with "Session with
 // given id not found" while the profile's pages are still going away; a second try then either
 // disposes it or finds it already gone. Any other answer is a fault of its own.
