@@ -16,7 +16,7 @@ fi
 
 packages=(
   build-essential cmake pkg-config git python3 python3-venv
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libjpeg62-turbo-dev
   default-jdk-headless
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   librsvg2-bin pngquant optipng imagemagick espeak-ng festival festvox-us-slt-hts ffmpeg lame vorbis-tools sox libsox-fmt-mp3

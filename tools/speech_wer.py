@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Measures how well a recogniser hears the narration: every line of a built tree, and the same line
 spoken by its voice's fallback (the voice the narration had before, where there is one), is
-transcribed by Whisper on the CPU and compared with its text (the "# Written:" form where the line
-is spelled as it is spoken). English is scored by word error rate, Korean by character error rate
-(substituted, missing and extra words or characters over those of the texts), per line and in all.
-A measuring tool only: the build and the tests do not run it. It needs the environment that
-`bash scripts/setup.sh --measure` makes (torch, transformers) and downloads the model by name.
+transcribed by Whisper on the CPU, told the line's language, and compared with its text (the
+"# Written:" form where the line is spelled as it is spoken). English is scored by word error rate,
+Korean by character error rate (substituted, missing and extra words or characters over those of
+the texts), per line and in all; a line is counted at most wholly wrong (a transcript that runs on
+in a loop, which Whisper's own fallback does not always stop, would otherwise count one line's
+errors several times over). A measuring tool only: the build and the tests do not run it. It
+needs the environment that `bash scripts/setup.sh --measure` makes (torch, transformers) and
+downloads the model by name.
 
 Usage: build/venv/bin/python tools/speech_wer.py --tree TREE [--model openai/whisper-small]
-                                                 [--src assets] [--only NAME...]
+                                                 [--old OLD_TREE] [--src assets] [--only NAME...]
+(--old: the "old" column hears the same lines in another built tree, an earlier build of them,
+instead of the fallback voice)
 """
 import argparse
 import glob
@@ -84,8 +89,12 @@ class Recogniser:
         return list(tokenizer.basic_normalize(text).replace(" ", ""))
 
 
-def old_voice(line, source, work):
-    """The line spoken by its voice's fallback into work, or None when the voice has none."""
+def old_voice(line, source, work, old_tree):
+    """The line as the old tree has it, or else spoken by its voice's fallback into work; None
+    when there is neither."""
+    if old_tree:
+        path = os.path.join(old_tree, "sound", os.path.basename(source)[:-len(".txt")])
+        return path if os.path.isfile(path) else None
     if line.fallback is None:
         return None
     out = os.path.join(work, os.path.basename(source)[:-len(".txt")])
@@ -98,11 +107,12 @@ def main(argv):
     parser.add_argument("--tree", required=True)
     parser.add_argument("--src", default=os.path.join(REPO, "assets"))
     parser.add_argument("--model", default="openai/whisper-small")
+    parser.add_argument("--old", help="a tree of an earlier build to hear beside this one")
     parser.add_argument("--only", nargs="*", help="line names (op1_e, p3_n_k, ...)")
     args = parser.parse_args(argv)
     recogniser = Recogniser(args.model)
     totals = {}   # (language, "new"/"old") -> [errors, units]
-    print("%-17s %-5s %9s %9s  %s" % ("line", "units", "new", "old", "heard (new voice)"))
+    print("%-17s %-5s %9s %9s  %s" % ("line", "units", "new", "old", "heard (new | old)"))
     with tempfile.TemporaryDirectory() as work:
         for source in sorted(glob.glob(os.path.join(args.src, "sound", "*.txt"))):
             name = os.path.basename(source)[:-len(".txt")]
@@ -112,17 +122,19 @@ def main(argv):
             ref = recogniser.units(written(source, line.text), line.language)
             cells = []
             for which, path in (("new", os.path.join(args.tree, "sound", name)),
-                                ("old", old_voice(line, source, work))):
+                                ("old", old_voice(line, source, work, args.old))):
                 if path is None:
                     cells.append(("-", ""))
                     continue
                 said = recogniser.heard(path, line.language)
-                wrong = distance(ref, recogniser.units(said, line.language))
+                found = distance(ref, recogniser.units(said, line.language))
+                wrong = min(found, len(ref))
                 count = totals.setdefault((line.language, which), [0, 0])
                 count[0], count[1] = count[0] + wrong, count[1] + len(ref)
-                cells.append(("%d/%d" % (wrong, len(ref)), said))
-            print("%-17s %-5d %9s %9s  %s" % (name, len(ref), cells[0][0], cells[1][0], cells[0][1]),
-                  flush=True)
+                cells.append(("%d/%d%s" % (wrong, len(ref), "*" if found > wrong else ""), said))
+            print("%-17s %-5d %9s %9s  %s | %s" % (name, len(ref), cells[0][0], cells[1][0],
+                                                  cells[0][1], cells[1][1]), flush=True)
+    print("(* more errors than the line has units, counted as wholly wrong)")
     for language in sorted({k[0] for k in totals}):
         measure = "word" if language == "en" else "character"
         for which in ("new", "old"):

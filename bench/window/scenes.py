@@ -14,9 +14,13 @@ to decode before each step (so that a script's frames never depend on decode spe
 touches" makes the same walk through the window's own loop, as a child would, by clicks sent to the
 window (xdotool, from bench/setup.sh) once a script has reached the title.
 
-    python3 bench/window/scenes.py --build today=build/base --build new=build/release [--seconds 5]
+    python3 bench/window/scenes.py --build today=build/base --build new=build/release [--seconds 5] [--load 4]
+
+With --load N, N busy loops (each a process spinning on one core) run beside the game for the whole
+measure: the reference load, under which a scene should still draw its 60 frames a second.
 """
 import argparse
+import contextlib
 import json
 import os
 import signal
@@ -167,16 +171,31 @@ def run(binary, script, seconds, counter, tmp, env, touches=False):
             "over33": walked[5]}
 
 
+@contextlib.contextmanager
+def busy_loops(count):
+    """`count` processes spinning on a core each, stopped when the block ends."""
+    loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
+    try:
+        yield
+    finally:
+        for loop in loops:
+            loop.kill()
+            loop.wait()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", action="append", required=True, help="NAME=BUILD_DIR (brasslo inside)")
     parser.add_argument("--seconds", type=float, default=5)
     parser.add_argument("--scene", action="append", help="only scenes whose name starts so")
+    parser.add_argument("--load", type=int, default=0, help="busy loops running beside the game")
     args = parser.parse_args()
     builds = [b.split("=", 1) for b in args.build]
     with tempfile.TemporaryDirectory() as tmp:
         counter = build_counter(tmp)
-        with xdisplay.display_env() as env:
+        with xdisplay.display_env() as env, busy_loops(args.load):
+            if args.load:
+                print(f"under load: {args.load} busy loops")
             print("frames and presents a second, cores; launch to first present in ms / peak resident MB")
             print(f"{'scene':24}" + "".join(f"{name:>26}" for name, _ in builds) + f"{'':4}launch ms / peak MB")
             scenes = SCENES + [("story", None)]

@@ -97,6 +97,10 @@ class SpeechTest(TempDirTest):
     VOICES = ("[ko]\nengine = espeak\nespeak = ko\nlanguage = ko\nspeed = 150\npitch = 55\ngap = 1\n"
               "[en]\nengine = festival\nfestival = cmu_us_slt_arctic_hts\nlanguage = en\nrate = 0.8\n"
               "[robot]\nengine = speak-and-spell\nlanguage = en\n"
+              "[bent]\nengine = espeak\nespeak = ko\nlanguage = ko\nspeed = 150\npitch = 55\ngap = 1\n"
+              "mend = L => l\n  L to l\n"
+              "[broken]\nengine = espeak\nespeak = ko\nlanguage = ko\nspeed = 150\npitch = 55\n"
+              "gap = 1\nmend = (L => l\n"
               "[neural]\nengine = piper\npiper = en_XX-test-low\nrepo = voices/test\nfolder = en/test\n"
               "language = en\nlength_scale = 1\nnoise_scale = 0\nnoise_w = 0\npause = 0.3\nfallback = en\n"
               "[loop]\nengine = piper\npiper = x\nrepo = x/x\nfolder = x\nlanguage = en\n"
@@ -142,12 +146,25 @@ class SpeechTest(TempDirTest):
             ("voice: en\n\n\n", "", "needs a 'voice:' line, a blank line and the text"),
             ("voice: en\n\n...!\n", "", "and it has no fallback voice"),
             ("voice: loop\n\nHi!\n", "", "voice 'loop' falls back to itself"),
+            ("voice: bent\n\n팔!\n", "", "mend rule 'L to l' of its voice in _voices.ini is not"),
+            ("voice: broken\n\n팔!\n", "", "mend rule '(L => l' of its voice in _voices.ini:"),
         ]
         for text, windows, message in cases:
             with self.subTest(text):
                 with self.assertRaises(speech.SpeechError) as raised:
                     speech.build(self.line(text, windows), os.path.join(self.tmp, "line.mp3"))
                 self.assertIn(message, str(raised.exception))
+
+    def test_mend_rules_rewrite_espeaks_phonemes_clause_by_clause(self):
+        voice = {"espeak": "ko", "mend": ""}
+        text = "팔과 손, 로봇!"
+        self.assertEqual(speech.mended(voice, text, "line"), text)
+        voice["mend"] = "L => l\n(^| )([',]?)\\* => \\1\\2l"
+        mended = speech.mended(voice, text, "line")
+        self.assertRegex(mended, r"^\[\[[^]]+\]\], \[\[[^]]+\]\]!$")
+        self.assertNotIn("L", mended)
+        self.assertNotIn("*", mended)
+        self.assertIn("[[l", mended.split(", ")[1])
 
 
 class NeuralVoiceTest(SpeechTest):

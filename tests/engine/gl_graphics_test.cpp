@@ -8,8 +8,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,12 +20,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
 #include "engine/backends/gles2/GlGraphics.h"
+#include "engine/backends/sdl/ImageDecode.h"
 #include "engine/backends/sdl/SdlGraphics.h"
 #include "engine/render/Renderer.h"
 #include "tests/engine/light_fixture.h"
@@ -54,6 +59,21 @@ protected:
         ASSERT_NE(window, nullptr) << SDL_GetError();
         gl = std::make_unique<eng::GlGraphics>(window, kSize, kSize, false);
         ASSERT_TRUE(gl->ok()) << gl->error();
+        keepLoaded();
+    }
+    // The video subsystem unloads Mesa's libraries, but the leak checker still walks the dynamic
+    // thread-local storage they had when the process ends (and faults on what is gone): once loaded,
+    // the libraries with such storage stay loaded.
+    static void keepLoaded() {
+        std::vector<std::string> names;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* found) {
+                if (info->dlpi_tls_modid && info->dlpi_name && info->dlpi_name[0])
+                    static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
+                return 0;
+            },
+            &names);
+        for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
     void TearDown() override {
         gl.reset();
@@ -447,6 +467,58 @@ TEST_F(GlDevice, PicturesWithoutAlphaDrawAsTheirRgbaCopies) {
         ASSERT_EQ(fromRgb.width, kSize);
         EXPECT_EQ(fromRgb.pixels, fromRgba.pixels);
         EXPECT_NE(pixel(fromRgb, kSize - 1, kSize / 2), (Color4B{0, 0, 0, 255})) << "the last column is missing";
+    }
+}
+
+// A large JPEG kept halved comes decoded at half size (never whole): it draws within a few levels of
+// the same picture stored as a PNG, decoded whole and halved, whether read at once or when first drawn.
+TEST_F(GlDevice, LargeJpegsKeptHalvedDrawAsTheirHalvedPngs) {
+    constexpr int kWide = 641, kHigh = 513;
+    const support::TempDir temp("brasslo-jpeg-half");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWide, kHigh, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(surface, nullptr);
+    for (int y = 0; y < kHigh; ++y)
+        for (int x = 0; x < kWide; ++x) {
+            auto* p = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 3;
+            p[0] = static_cast<uint8_t>(x / 3), p[1] = static_cast<uint8_t>(y / 3), p[2] = static_cast<uint8_t>(90);
+        }
+    const std::string jpeg = temp.file("big.jpg"), png = temp.file("big.png");
+    ASSERT_EQ(IMG_SaveJPG(surface, jpeg.c_str(), 95), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+    std::string why;
+    SDL_Surface* decoded = eng::decodeImage(jpeg, 0, why, true);  // the JPEG's own pixels, for the PNG
+    ASSERT_NE(decoded, nullptr) << why;
+    ASSERT_EQ(IMG_SavePNG(decoded, png.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(decoded);
+
+    const auto draw = [&](const std::string& path) {
+        auto picture = gl->loadTexture(path, "big", why);
+        EXPECT_NE(picture, nullptr) << why;
+        if (!picture) return Image{};
+        EXPECT_EQ(picture->width(), kWide);
+        EXPECT_TRUE(picture->opaque());
+        gl->clear({0, 0, 0, 255});
+        // The picture's last 128 x 128 pixels, odd column and row included, on the window's 64 x 64.
+        const float u0 = float(kWide - 2 * kSize) / kWide, v0 = float(kHigh - 2 * kSize) / kHigh;
+        drawQuad(*gl, picture.get(), 0, 0, kSize, kSize, support::kWhite, {u0, v0, 1, 1});
+        return gl->readFrame();
+    };
+    for (const bool first : {true, false}) {  // asked for before the first frame, then after it
+        SCOPED_TRACE(first ? "before the first frame" : "after it");
+        gl.reset();
+        gl = std::make_unique<eng::GlGraphics>(window, 2 * kSize, 2 * kSize, false);  // shown at half size
+        ASSERT_TRUE(gl->ok()) << gl->error();
+        if (!first) {
+            gl->clear({0, 0, 0, 255});
+            gl->present();
+        }
+        const Image fromJpeg = draw(jpeg), fromPng = draw(png);
+        ASSERT_EQ(fromJpeg.pixels.size(), fromPng.pixels.size());
+        int largest = 0;
+        for (size_t i = 0; i < fromJpeg.pixels.size(); ++i)
+            largest = std::max(largest, std::abs(int(fromJpeg.pixels[i]) - int(fromPng.pixels[i])));
+        EXPECT_LE(largest, 6);
+        EXPECT_NE(pixel(fromJpeg, kSize - 1, kSize - 1), (Color4B{0, 0, 0, 255})) << "the last texels are missing";
     }
 }
 

@@ -7,10 +7,13 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/backends/sdl/ImageDecode.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlFonts.h"
 #include "engine/backends/sdl/SdlGraphics.h"
@@ -257,6 +260,68 @@ TEST_P(FrameDevices, ImagesOverTheBudgetOrCutShortAreRefused) {
         }
         EXPECT_EQ(texture, nullptr);
         EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+    }
+}
+
+// A JPEG asked for at half size comes as RGB24 of (w + 1) / 2 x (h + 1) / 2, odd sides included, each
+// pixel near the mean of its 2 x 2 block of the whole decode; PNGs come whole. A JPEG whose header
+// is sound but which holds no image is refused either way, with the decoder's reason.
+TEST(ImageDecodeAtHalf, JpegsComeAtHalfSizeNearTheWholeDecodesMeans) {
+    const support::TempDir temp("brasslo-half");
+    constexpr int kWide = 203, kHigh = 151;
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, kWide, kHigh, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(image, nullptr);
+    for (int y = 0; y < kHigh; ++y)
+        for (int x = 0; x < kWide; ++x) {
+            auto* p = static_cast<uint8_t*>(image->pixels) + y * image->pitch + x * 3;
+            p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y);
+            p[2] = static_cast<uint8_t>(128 + (x - y) / 4);
+        }
+    const std::string jpeg = temp.file("picture.jpg"), png = temp.file("picture.png");
+    ASSERT_EQ(IMG_SaveJPG(image, jpeg.c_str(), 95), 0) << IMG_GetError();
+    ASSERT_EQ(IMG_SavePNG(image, png.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(image);
+
+    std::string why;
+    SDL_Surface* whole = eng::decodeImage(jpeg, 0, why, true);
+    ASSERT_NE(whole, nullptr) << why;
+    SDL_Surface* half = eng::decodeImage(jpeg, 0, why, true, true);
+    ASSERT_NE(half, nullptr) << why;
+    EXPECT_EQ(half->w, (kWide + 1) / 2);
+    EXPECT_EQ(half->h, (kHigh + 1) / 2);
+    EXPECT_EQ(half->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_RGB24));
+    int largest = 0;
+    for (int y = 0; y < half->h; ++y)
+        for (int x = 0; x < half->w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int wx = std::min(2 * x + dx, kWide - 1), wy = std::min(2 * y + dy, kHigh - 1);
+                        sum += static_cast<const uint8_t*>(whole->pixels)[wy * whole->pitch + wx * 3 + c];
+                    }
+                const int got = static_cast<const uint8_t*>(half->pixels)[y * half->pitch + x * 3 + c];
+                largest = std::max(largest, std::abs(got - (sum + 2) / 4));
+            }
+    EXPECT_LE(largest, 6) << "the half-size decode strays from the whole one";
+    SDL_FreeSurface(whole);
+    SDL_FreeSurface(half);
+
+    SDL_Surface* fromPng = eng::decodeImage(png, 0, why, true, true);
+    ASSERT_NE(fromPng, nullptr) << why;
+    EXPECT_EQ(fromPng->w, kWide);
+    SDL_FreeSurface(fromPng);
+
+    // Start of image, a frame header of 16 x 16, end of image: no scan.
+    const std::string empty = temp.file("empty.jpg");
+    std::ofstream(empty, std::ios::binary) << std::string(
+        "\xff\xd8\xff\xc0\x00\x0b\x08\x00\x10\x00\x10\x01\x01\x11\x00\xff\xd9", 17);
+    for (const bool atHalf : {false, true}) {
+        SCOPED_TRACE(atHalf ? "at half" : "whole");
+        why.clear();
+        EXPECT_EQ(eng::decodeImage(empty, 0, why, true, atHalf), nullptr);
+        EXPECT_EQ(why.rfind("not an image, or damaged: ", 0), 0u) << why;
+        EXPECT_GT(why.size(), std::string("not an image, or damaged: ").size()) << "no reason given";
     }
 }
 

@@ -28,7 +28,7 @@ after(async () => {
 
 // Each case in its own profile: its own storage, service worker and cache.
 async function game(query, options) {
-  const context = await browser.createBrowserContext();
+  const context = await h.newProfile(browser);
   const page = await h.openGame(context, base + query, options);
   return {context, page};
 }
@@ -178,11 +178,12 @@ const fetched = (log, path) => log.filter((e) => e.path === path && e.status ===
 // A case with its own server (and so its own log) and profile, both ended however the case ends.
 async function withOwnServer(site, body) {
   const own = await h.startServer(0, site);
-  const context = await browser.createBrowserContext();
+  let context;
   try {
+    context = await h.newProfile(browser);
     await body(own, context);
   } finally {
-    await h.closeProfile(context);
+    if (context) await h.closeProfile(context);
     await own.stop();
   }
 }
@@ -219,9 +220,10 @@ test("a scene whose files are held back waits behind the loading picture, then s
   const faulty = await h.startFaultyServer();
   faulty.fault(/^\/packages\/stage1\./, "hold");
   faulty.fault(/^\/packages\/stage1-en\./, "fail");
-  const context = await browser.createBrowserContext();
-  const page = await h.openGame(context, `http://127.0.0.1:${faulty.port}/?lang=en&seed=1&device=phone`);
+  let context;
   try {
+    context = await h.newProfile(browser);
+    const page = await h.openGame(context, `http://127.0.0.1:${faulty.port}/?lang=en&seed=1&device=phone`);
     await toTitle(page);
     await h.tap(page, START);
     let t = await h.waitFor(page, (t) => h.runningClass(t) === "loadingPicture" && t.transition === null, "the loading picture");
@@ -236,7 +238,43 @@ test("a scene whose files are held back waits behind the loading picture, then s
     h.find(t, (n) => n.type === "Sprite" && n.image === "p1/robot.png" && n.box[2] > 0, "the robot's outline");
     assert.ok(!page.consoleLines.some((l) => MISSING.test(l) && !/package stage1-en/.test(l)), page.consoleLines.join("\n"));
   } finally {
-    await h.closeProfile(context);
+    if (context) await h.closeProfile(context);
+    await faulty.stop();
+  }
+});
+
+// The title's shared package held back: the intro starts without its sounds, only the intro's and
+// the title's packages are asked for meanwhile, a skip waits behind the loading picture for the
+// title alone, and the rest follow once it is in.
+test("after the first frame the intro's sounds and the title's files come first, alone on the link", async () => {
+  const faulty = await h.startFaultyServer();
+  faulty.fault(/^\/packages\/title\./, "hold");
+  let context;
+  try {
+    context = await h.newProfile(browser);
+    const page = await h.openGame(context, `http://127.0.0.1:${faulty.port}/?lang=en&seed=1&device=phone`);
+    const table = JSON.parse(readFileSync(join(h.SITE, "packages.json"), "utf8")).packages;
+    const ours = table.filter((e) => e.language === "" || e.language === "en");
+    const firstNames = ours.filter((e) => ["intro", "title", "intro2"].includes(e.group)).map((e) => e.name);
+    const launchNames = ours.filter((e) => e.group === "launch").map((e) => e.name);
+    const nameOf = (path) => path.replace(/^\/packages\/(.*)\.[0-9a-f]{12}\.bin$/, "$1");
+    const asked = (name) => faulty.count({test: (path) => nameOf(path) === name}) > 0;
+    const others = (path) => path.startsWith("/packages/") && ![...firstNames, ...launchNames].includes(nameOf(path));
+    for (const end = Date.now() + 30000; !firstNames.every(asked) && Date.now() < end;) await h.sleep(100);
+    assert.deepEqual(firstNames.filter((n) => !asked(n)), [], "the intro's and the title's packages asked for");
+    assert.equal(h.runningClass(await h.tree(page)), "firstSplash", "the intro plays without them");
+    await h.sleep(1000);
+    assert.equal(faulty.count({test: others}), 0, "nothing else while they come");
+    await h.tap(page, SKIP);
+    await h.waitFor(page, (t) => h.runningClass(t) === "loadingPicture", "the loading picture");
+    faulty.release();
+    await h.waitFor(page, (t) => h.runningClass(t) === "Splash" && t.transition === null, "the title", 30000);
+    await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 60000});
+    assert.ok(faulty.count({test: others}) > 0);
+    // A hold longer than the stall limit is retried: the title's package alone may say so.
+    assert.ok(!page.consoleLines.some((l) => MISSING.test(l) && !/package title not/.test(l)), page.consoleLines.join("\n"));
+  } finally {
+    if (context) await h.closeProfile(context);
     await faulty.stop();
   }
 });
@@ -250,10 +288,11 @@ test("a failed, a truncated and a damaged package are tried again and never used
     .map(([group, kind]) => [table.find((e) => e.group === group).name, kind]);
   const faulty = await h.startFaultyServer();
   for (const [name, kind] of cases) faulty.fault(new RegExp(`^/packages/${name}\\.`), kind, 1);
-  const context = await browser.createBrowserContext();
-  const page = await h.openGame(context, `http://127.0.0.1:${faulty.port}/?lang=en&seed=1&device=phone`,
-                                {noWorker: true});
+  let context;
   try {
+    context = await h.newProfile(browser);
+    const page = await h.openGame(context, `http://127.0.0.1:${faulty.port}/?lang=en&seed=1&device=phone`,
+                                  {noWorker: true});
     await page.waitForFunction(() => window.brasslo.packagesLeft() === 0, {timeout: 60000});
     for (const [name, kind] of cases) {
       assert.equal(faulty.count(new RegExp(`^/packages/${name}\\.`)), 2, name + " fetched twice");
@@ -268,7 +307,7 @@ test("a failed, a truncated and a damaged package are tried again and never used
     await toFirstStage(page);
     assert.ok(!page.consoleLines.some((l) => /image file|audio:/.test(l)), page.consoleLines.join("\n"));
   } finally {
-    await h.closeProfile(context);
+    if (context) await h.closeProfile(context);
     await faulty.stop();
   }
 });
@@ -337,7 +376,7 @@ test("full storage: no offline copy, the game plays online, the page says so onc
 });
 
 test("a refused service worker: the game plays online and the page says once that it is not kept offline", async () => {
-  const context = await browser.createBrowserContext();
+  const context = await h.newProfile(browser);
   const page = await context.newPage();
   const lines = [];
   page.on("console", (m) => lines.push(m.text()));
@@ -366,7 +405,7 @@ test("a refused service worker: the game plays online and the page says once tha
 });
 
 test("the loading picture paints before any code arrives, and the first frame replaces it", async () => {
-  const context = await browser.createBrowserContext();
+  const context = await h.newProfile(browser);
   const page = await context.newPage();
   await page.setRequestInterception(true);
   let release;
@@ -522,7 +561,7 @@ test("bad query options are logged and the game starts with the defaults", async
 });
 
 test("refused storage: the game plays on with settings in memory and says so once", async () => {
-  const context = await browser.createBrowserContext();
+  const context = await h.newProfile(browser);
   const page = await context.newPage();
   const lines = [];
   page.on("console", (m) => lines.push(m.text()));
@@ -542,7 +581,7 @@ test("refused storage: the game plays on with settings in memory and says so onc
 });
 
 test("without WebGL the page says so instead of showing a blank canvas", async () => {
-  const context = await browser.createBrowserContext();
+  const context = await h.newProfile(browser);
   const page = await context.newPage();
   await page.evaluateOnNewDocument(() => {
     const plain = HTMLCanvasElement.prototype.getContext;
@@ -565,7 +604,7 @@ test("the game starts without the graphics warm-up: no OffscreenCanvas, or a wor
     ["no OffscreenCanvas", () => delete window.OffscreenCanvas],
     ["a silent worker", () => (window.Worker = function () { return {terminate() {}}; })],
   ]) {
-    const context = await browser.createBrowserContext();
+    const context = await h.newProfile(browser);
     const page = await context.newPage();
     await page.evaluateOnNewDocument(stub);
     await page.goto(base + "?lang=en");
@@ -589,17 +628,6 @@ test("a computer's window turned landscape refits the canvas, keeps the frame an
   assert.equal(h.runningClass(t), "Splash");
   await h.closeProfile(context);
 });
-
-// A new profile. Right after a profile with many reloads was closed, chromium may refuse the first
-// one ("Session with given id not found"): it is asked again once.
-async function freshContext() {
-  try {
-    return await browser.createBrowserContext();
-  } catch (e) {
-    await h.sleep(500);
-    return browser.createBrowserContext();
-  }
-}
 
 // A page of the game's origin that is not the game, to hold or prepare its database as another tab would.
 async function otherTab(context) {
@@ -632,7 +660,7 @@ test("a settings database held or newer elsewhere: the game starts at once, in m
       };
     }), /VersionError/],
   ]) {
-    const context = await freshContext();
+    const context = await h.newProfile(browser);
     const holder = await otherTab(context);
     await holder.evaluate(prepare);
     const page = await h.openGame(context, base + "?lang=en&device=phone");
@@ -701,7 +729,7 @@ test("the settings journal is put back only when whole", async () => {
 // Two tabs of the game: one switches the sound off while the other starts a stage (which writes the
 // stage count): neither undoes the other's change.
 test("two tabs of the game keep each other's settings", async () => {
-  const context = await freshContext();
+  const context = await h.newProfile(browser);
   const a = await h.openGame(context, base + "?lang=en&seed=1&device=phone");
   await a.waitForFunction(() => window.brasslo.settings().firstStart === true, {timeout: 30000});
   await a.evaluate(() => window.brasslo.settingsSaved());

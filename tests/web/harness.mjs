@@ -118,6 +118,18 @@ export async function openGame(browser, url, {width = 540, height = 960, scale =
   return page;
 }
 
+// A new profile for a case. Chromium, still disposing of the last case's profile under load, may
+// answer with "Session with given id not found": a second try, a moment later, gets one.
+export async function newProfile(browser) {
+  try {
+    return await browser.createBrowserContext();
+  } catch (e) {
+    if (!/Session with given id not found/.test(e.message)) throw e;
+    await sleep(1000);
+    return browser.createBrowserContext();
+  }
+}
+
 // Closes a case's profile. Under load chromium now and then answers the disposal with "Session with
 // given id not found" while the profile's pages are still going away; a second try then either
 // disposes it or finds it already gone. Any other answer is a fault of its own.

@@ -34,9 +34,50 @@ class Unspoken(Exception):
     no sound made); the line goes to the fallback voice."""
 
 
+CLAUSE = re.compile(r"([^,.!?]+)([,.!?]*)")
+
+
+def mend_rules(voice, what):
+    """The voice's mending rules, 'PATTERN => REPLACEMENT' a line (regular expressions)."""
+    rules = []
+    for rule in filter(None, (l.strip() for l in voice["mend"].splitlines())):
+        pattern, arrow, replacement = rule.partition(" => ")
+        if not arrow:
+            raise SpeechError("%s: the mend rule %r of its voice in %s is not "
+                              "'PATTERN => REPLACEMENT'" % (what, rule, VOICES))
+        try:
+            compiled = re.compile(pattern)
+            compiled.sub(replacement, "")
+        except re.error as err:
+            raise SpeechError("%s: the mend rule %r of its voice in %s: %s"
+                              % (what, rule, VOICES, err)) from err
+        rules.append((compiled, replacement))
+    return rules
+
+
+def mended(voice, text, what):
+    """The text as espeak-ng's own phonemes, clause by clause, with the voice's rules applied to
+    them: for sounds its rules for a language realise poorly (a phoneme it could say better, which
+    no spelling of the text reaches). The punctuation stays between the clauses, so their pauses
+    and tunes remain."""
+    rules = mend_rules(voice, what)
+    if not rules:
+        return text
+    spoken = []
+    for words, stop in CLAUSE.findall(text):
+        if not words.strip():
+            continue
+        done = run(["espeak-ng", "-q", "-x", "-v", voice["espeak"], words], what)
+        phonemes = " ".join(done.stdout.decode("utf-8").split())
+        for pattern, replacement in rules:
+            phonemes = pattern.sub(replacement, phonemes)
+        spoken.append("[[%s]]%s" % (phonemes, stop))
+    return " ".join(spoken)
+
+
 def espeak(voice, text, raw, what):
     with open(raw + ".txt", "w", encoding="utf-8") as f:
-        f.write(text)
+        f.write(mended(voice, text, what))
     run(["espeak-ng", "-b", "1", "-v", voice["espeak"], "-s", voice["speed"], "-p", voice["pitch"],
          "-g", voice["gap"], "-f", raw + ".txt", "-w", raw], what)
 
@@ -67,11 +108,13 @@ class Engine:
     settings: tuple        # settings a line's header may override
     speak: object
     fixed: tuple = ()      # further settings only the voice's section gives
+    optional: tuple = ()   # settings of the voice's section that may be left out (empty)
 
 
 ENGINES = {
     # speed: words per minute; pitch: 0 to 99 (50 is the voice's own); gap: pause between words, 10 ms
-    "espeak": Engine("espeak-ng", "espeak", ("speed", "pitch", "gap"), espeak),
+    # mend: rules rewriting espeak-ng's phonemes of the text before it speaks them (see mended)
+    "espeak": Engine("espeak-ng", "espeak", ("speed", "pitch", "gap"), espeak, (), ("mend",)),
     # rate: the HTS engine's speed, 1.0 the voice's own pace, below 1 slower
     "festival": Engine("festival", "festival", ("rate",), festival),
     # length_scale: above 1 slower; noise_scale, noise_w: the model's variation, fixed; pause:
@@ -182,6 +225,7 @@ def voice_line(table, name, header, text, path, limit, strict, seen=()):
     voice = {k: header.get(k, section.get(k)) if k in engine.settings else section.get(k) for k in keys}
     if None in voice.values():
         raise SpeechError("%s: voice %r lacks a setting of %s" % (VOICES, name, ", ".join(keys)))
+    voice.update({k: section.get(k, "") for k in engine.optional})
     fallback = None
     if section.get("fallback"):
         fallback = voice_line(table, section["fallback"], header, text, path, limit, False,

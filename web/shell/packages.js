@@ -129,7 +129,7 @@ window.brassloPackages = (function () {
   }
 
   let later = [];  // the packages still to come, in the order they are fetched; the game's numbers
-  let wanted = [];
+  let awaited = new Set();  // those a waiting scene needs
   let fetching = false;
   let left = null;  // of them, those not in place yet (null until the list is made)
   const allIn = [];
@@ -157,9 +157,9 @@ window.brassloPackages = (function () {
         name: e.name, group: e.group, language: e.language, size: e.size, files: e.files}))));
     }),
 
-    // The game waits for these: they go first.
+    // The game waits for these: they go first, and nothing else starts while they come.
     want: (names) => {
-      wanted = names.concat(wanted.filter((n) => !names.includes(n)));
+      awaited = new Set(names);
     },
 
     // Fetches the others in the background; `game` hears of each package's bytes and arrival by its
@@ -169,32 +169,39 @@ window.brassloPackages = (function () {
       fetching = true;
       const todo = later.map((entry, index) => ({entry, index}));
       const first = (t) => FIRST_GROUPS.includes(t.entry.group) && (t.entry.language === "" || t.entry.language === language);
-      let firstComing = todo.filter(first).length;
-      let firstIn;
-      const firstDone = new Promise((resolve) => (firstIn = resolve));
-      if (firstComing === 0) firstIn();
-      const take = () => {
-        while (wanted.length) {
-          const at = todo.findIndex((t) => t.entry.name === wanted[0]);
-          wanted.shift();
-          if (at >= 0) return todo.splice(at, 1)[0];
-        }
-        const at = todo.findIndex(first);
-        return at >= 0 ? todo.splice(at, 1)[0] : null;
+      const byName = new Map(later.map((e) => [e.name, e]));
+      const coming = new Set();  // the names of those on their way
+      let arrival = null, arrived = () => {};  // resolved when the next one arrives
+      const nextArrival = () => arrival || (arrival = new Promise((resolve) => (arrived = resolve)));
+      // Marked as coming at once, so that a worker woken meanwhile sees it.
+      const take = (test) => {
+        const at = todo.findIndex(test);
+        if (at < 0) return null;
+        coming.add(todo[at].entry.name);
+        return todo.splice(at, 1)[0];
       };
+      // A waiting scene's packages first; while they come, nothing else starts. Then the first
+      // groups', and nothing else until they are in; then the rest in order.
       const next = async () => {
-        const item = take();
-        if (item) return item;
-        await firstDone;
-        return take() || todo.shift();
+        for (;;) {
+          const item = take((t) => awaited.has(t.entry.name)) ||
+                       (![...awaited].some((n) => coming.has(n)) && take(first));
+          if (item) return item;
+          const waiting = [...awaited].some((n) => coming.has(n)) || [...coming].some((n) => first({entry: byName.get(n)}));
+          if (!waiting) return take(() => true);
+          await nextArrival();
+        }
       };
       const worker = async () => {
         for (let item = await next(); item; item = await next()) {
           const {entry, index} = item;
           const bytes = await download(entry, (n) => game.received(index, n));
           install(entry, bytes);
+          coming.delete(entry.name);
+          awaited.delete(entry.name);
           game.arrived(index);
-          if (first(item) && --firstComing === 0) firstIn();
+          arrival = null;
+          arrived();
           if (--left === 0) allIn.splice(0).forEach((f) => f());
         }
       };

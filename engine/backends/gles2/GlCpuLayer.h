@@ -5,6 +5,8 @@
 #pragma once
 
 #include "engine/backends/gles2/GlFrame.h"
+#include <vector>
+
 #include "engine/backends/raster/LightLayer.h"
 
 namespace eng {
@@ -26,6 +28,8 @@ public:
     // Closes the layer. When anything was `drawn`, its light goes into `layer` as RGBA rows with the
     // cleared border of a target of targetWidth x targetHeight, to go up before the frame is drawn.
     void end(GlLayer& layer, int targetWidth, int targetHeight, bool drawn);
+    // The parts of `lit` that adding the layer back changes (see LightLayer::inked()).
+    std::vector<Rect> inked(const std::vector<Rect>& lit) { return layer_.inked(lit); }
 
 private:
     bool on_ = false;

@@ -136,7 +136,7 @@ std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const 
         auto texture = std::make_shared<GlTexture>(shared_, gl_ ? newTextureName(*gl_) : 0, header->width,
                                                    header->height, name, halvedFrom(header->width, header->height));
         texture->awaitPixels(path, header->opaque);
-        if (decoder_ && presents_ > 0) texture->setDecode(decoder_->post(path, true));
+        if (decoder_ && presents_ > 0) texture->setDecode(decoder_->post(path, true, texture->halved()));
         shared_->waiting.push_back(texture);
         if (!gl_) shared_->early.push_back(texture);
         return texture;
@@ -181,7 +181,8 @@ void GlGraphics::giveWaitingPixels(Give which) {
             const auto drawsIt = [&](const GlCommand& c) { return c.serial == texture->serial(); };
             now = std::any_of(frame_.commands.begin(), frame_.commands.end(), drawsIt);
         } else if (which == Give::Ready) {
-            if (decoder_ && !texture->decode()) texture->setDecode(decoder_->post(texture->waitingPath(), true));
+            if (decoder_ && !texture->decode())
+                texture->setDecode(decoder_->post(texture->waitingPath(), true, texture->halved()));
             now = (!decoder_ || decoder_->done(*texture->decode())) && (!gave || withinBudget());
         }
         if (!now) {
@@ -197,14 +198,15 @@ void GlGraphics::giveWaitingPixels(Give which) {
 void GlGraphics::fillWaiting(Texture& texture) {
     auto& waiting = static_cast<GlTexture&>(texture);
     std::string why = "its pixels do not match its header";
+    const std::string mismatch = why;
     bool filled = false;
     const auto fill = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
         const Pixels pixels{data, w, h, pitch, channels};
-        if (w == waiting.width() && h == waiting.height() && rowAlignment(pixels)) {
+        if (waiting.fits(pixels) && rowAlignment(pixels)) {
             if (gl_)
                 waiting.fill(*gl_, pixels);
             else
-                waiting.keep(pixels);
+                waiting.keep(pixels);  // whole, to go up with the context
             filled = true;
         }
         return nullptr;
@@ -214,9 +216,11 @@ void GlGraphics::fillWaiting(Texture& texture) {
         SDL_Surface* surface = decoder_->take(*job, failed);
         if (!surface) why = failed;
         surfaceTexture(surface, fill);
-    } else {
-        decodeTexture(waiting.waitingPath(), 0, why, fill, true);
     }
+    // Decoded here when not in the background, or again when decoded at half size for a picture kept
+    // whole since (the window grew). A JPEG kept halved comes at half size (see decodeImage).
+    if (!filled && why == mismatch)
+        decodeTexture(waiting.waitingPath(), 0, why, fill, true, waiting.halved() && gl_);
     if (filled) return;
     if (gl_)
         waiting.fillClear(*gl_);
@@ -394,14 +398,20 @@ void GlGraphics::endLightLayer(const std::vector<Rect>& lit) {
     if (!openLayer_) return;
     GlLayer& layer = frame_.layers[openLayer_ - 1];
     const LayerTarget& target = layerTargets_[openLayer_ - 1];
+    const size_t index = openLayer_;
     openLayer_ = 0;
     cpuLayer_.end(layer, target.width, target.height, layerDrawn_);
     if (!layerDrawn_) return;
     // The layer added to the frame where it holds light: its light is colour over an opaque black.
+    // Drawn wholly on the CPU, its light is known, and the parts without any are left out: they would
+    // add nothing, and under a dimming would cost their fill twice.
+    const auto byOpenGl = [&](const GlCommand& c) { return c.layer == index && !c.onCpu; };
+    const bool known =
+        !layer.texels.empty() && std::none_of(frame_.commands.begin(), frame_.commands.end(), byOpenGl);
     layerVertices_.clear();
     layerIndices_.clear();
-    layerQuads(lit, {layer.x, layer.y}, layer.scale, {1.f / target.width, 1.f / target.height}, layerVertices_,
-               layerIndices_);
+    layerQuads(known ? cpuLayer_.inked(lit) : lit, {layer.x, layer.y}, layer.scale,
+               {1.f / target.width, 1.f / target.height}, layerVertices_, layerIndices_);
     frame_.record({target.texture, target.serial, Blend::Additive, false, true, 0, clip_, 0, 0, 0}, Size(),
                   layerVertices_.data(), static_cast<int>(layerVertices_.size()), layerIndices_.data(),
                   static_cast<int>(layerIndices_.size()), white_, minBlend_);

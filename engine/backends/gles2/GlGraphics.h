@@ -11,9 +11,11 @@
 // nor presented again; a frame that differs in a few places is redrawn only there, into a kept copy
 // of the last frame that is then shown whole (or straight into the window, where its back buffer
 // outlives a swap), so a screen with small animations costs little. Where the driver rasterises on
-// the CPU, light layers are drawn by our own span rasteriser and sent up whole (GlCpuLayer.h).
+// the CPU, light layers are drawn by our own span rasteriser and sent up whole (GlCpuLayer.h); their
+// light then known, they are added back only over the cells of the frame that it reaches.
 //
-// A picture without transparency goes up as RGB texels, opaque without an alpha scan. A picture is
+// A picture without transparency goes up as RGB texels, opaque without an alpha scan; a large JPEG
+// kept halved (GlTexture.h) is decoded at half size, never whole. A picture is
 // read for its size only when it is asked for, so building a scene decodes nothing: a frame that draws
 // it takes its pixels (waiting for them if need be). Once the first frame is shown, pictures are
 // decoded on the threads of decodeInBackground() and go up in the first frame after they are done;

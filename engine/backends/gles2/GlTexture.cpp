@@ -92,7 +92,7 @@ void GlTexture::fill(const GlApi& gl, const Pixels& pixels) {
     if (shared_->cpuCopies && pixels.channels == 4 && width() * height() <= kCpuCopyPixels)
         cpu_ = std::make_unique<SoftwareTexture>(pixels.data, pixels.pitch, width(), height(), name());
     gl.BindTexture(GL_TEXTURE_2D, id_);
-    if (!halved()) return uploadPixels(gl, pixels);
+    if (!halved() || pixels.width == texelsWide_) return uploadPixels(gl, pixels);  // whole, or halved already
     int hw = 0, hh = 0;
     const std::vector<uint8_t> half = halve(pixels, hw, hh);
     uploadPixels(gl, {half.data(), hw, hh, hw * pixels.channels, pixels.channels});

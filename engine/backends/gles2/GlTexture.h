@@ -38,7 +38,8 @@ GLint rowAlignment(const Pixels& p);
 
 // A large picture shown at half size or less in the window is kept at half its resolution (each texel
 // the alpha-weighted mean of four): the window cannot show more of it, and it takes a quarter of the
-// memory. Small pictures are kept whole, so details drawn enlarged stay sharp.
+// memory. Small pictures are kept whole, so details drawn enlarged stay sharp. A JPEG is decoded at half
+// size by its decoder (ImageDecode.h), so the whole of it is never held even for a moment.
 constexpr int kHalvedFrom = 512 * 512;
 
 // The picture at half resolution, in tightly packed rows of the same channels.
@@ -67,8 +68,14 @@ public:
     ~GlTexture() override {
         if (shared_->alive && id_) shared_->released.push_back(id_);
     }
+    // Whether `pixels` can give its texels: the whole picture or, kept halved, an opaque one (RGB)
+    // decoded at half size already.
+    bool fits(const Pixels& pixels) const {
+        return (pixels.width == width() && pixels.height == height()) ||
+               (halved() && pixels.channels == 3 && pixels.width == texelsWide_ && pixels.height == texelsHigh_);
+    }
     // Measures the pixels for the visible bounds and opacity (RGB ones are opaque throughout) and
-    // uploads them, halved if the picture is kept halved.
+    // uploads them, halved if the picture is kept halved and they are whole.
     void fill(const GlApi& gl, const Pixels& pixels);
     // The file could not be decoded after all: nothing to see.
     void fillClear(const GlApi& gl);

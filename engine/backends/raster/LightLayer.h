@@ -26,6 +26,9 @@ public:
     // it itself; and closing it without adding it.
     const std::vector<uint32_t>& light() const { return pixels_; }
     void close() { open_ = false; }
+    // The parts of `lit` (frame pixels) that adding the layer back changes: runs of small cells whose
+    // pixels the filter reaches light from; the cells without any left out.
+    std::vector<Rect> inked(const std::vector<Rect>& lit);
 
 private:
     PixelBuffer buffer() {
@@ -37,6 +40,7 @@ private:
     std::vector<InkSpan> ink_;
     std::vector<Vertex> mapped_, quads_;
     std::vector<int> indices_;
+    std::vector<int> litCounts_;  // inked()'s counts of texels with light
     int width_ = 0, height_ = 0;
     float x0_ = 0, y0_ = 0, scale_ = 1;
     bool open_ = false;

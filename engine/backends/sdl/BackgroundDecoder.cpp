@@ -12,6 +12,7 @@ struct BackgroundDecoder::Job {
     enum class State { Queued, Running, Done } state = State::Queued;
     std::string path;
     bool rgbIfOpaque = false;
+    bool jpegAtHalf = false;
     SDL_Surface* surface = nullptr;
     std::string why;
     ~Job() {
@@ -42,10 +43,12 @@ BackgroundDecoder::~BackgroundDecoder() {
     for (SDL_Thread* t : threads_) SDL_WaitThread(t, nullptr);
 }
 
-std::shared_ptr<BackgroundDecoder::Job> BackgroundDecoder::post(const std::string& path, bool rgbIfOpaque) {
+std::shared_ptr<BackgroundDecoder::Job> BackgroundDecoder::post(const std::string& path, bool rgbIfOpaque,
+                                                                bool jpegAtHalf) {
     auto job = std::make_shared<Job>();
     job->path = path;
     job->rgbIfOpaque = rgbIfOpaque;
+    job->jpegAtHalf = jpegAtHalf;
     if (threads_.empty()) return job;  // decoded when taken
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -92,6 +95,8 @@ void BackgroundDecoder::work() {
     }
 }
 
-void BackgroundDecoder::decode(Job& job) { job.surface = decodeImage(job.path, 0, job.why, job.rgbIfOpaque); }
+void BackgroundDecoder::decode(Job& job) {
+    job.surface = decodeImage(job.path, 0, job.why, job.rgbIfOpaque, job.jpegAtHalf);
+}
 
 }  // namespace eng

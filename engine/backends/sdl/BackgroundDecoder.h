@@ -26,8 +26,9 @@ public:
     BackgroundDecoder& operator=(const BackgroundDecoder&) = delete;
 
     struct Job;
-    // Starts decoding the file (RGB rows for a picture without transparency when `rgbIfOpaque`).
-    std::shared_ptr<Job> post(const std::string& path, bool rgbIfOpaque);
+    // Starts decoding the file (RGB rows for a picture without transparency when `rgbIfOpaque`; a JPEG
+    // at half size when `jpegAtHalf`, see decodeImage).
+    std::shared_ptr<Job> post(const std::string& path, bool rgbIfOpaque, bool jpegAtHalf = false);
     // Whether the job's decode has ended, well or not.
     bool done(const Job& job) const;
     // The decoded surface, the caller's to free, or nullptr with `why`; waits for it if need be.

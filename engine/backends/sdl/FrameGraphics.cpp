@@ -21,8 +21,8 @@ bool FrameGraphics::saveFramePng(const std::string& path, std::string& why) {
 }
 
 std::shared_ptr<Texture> FrameGraphics::decodeTexture(const std::string& path, int maxSide, std::string& why,
-                                                      const MakeTexture& make, bool rgbIfOpaque) {
-    return surfaceTexture(decodeImage(path, maxSide, why, rgbIfOpaque), make);
+                                                      const MakeTexture& make, bool rgbIfOpaque, bool jpegAtHalf) {
+    return surfaceTexture(decodeImage(path, maxSide, why, rgbIfOpaque, jpegAtHalf), make);
 }
 
 std::shared_ptr<Texture> FrameGraphics::surfaceTexture(SDL_Surface* surface, const MakeTexture& make) {

@@ -36,11 +36,13 @@ public:
 protected:
     // Decodes an image file within the size budget (`maxSide`: the device's own limit, 0 for none) into
     // straight RGBA rows (`channels` 4) and hands them to `make`; nullptr with `why` when it cannot be
-    // read or decoded. With `rgbIfOpaque`, a file without transparency comes as RGB rows (`channels` 3).
+    // read or decoded. With `rgbIfOpaque`, a file without transparency comes as RGB rows (`channels` 3);
+    // with `jpegAtHalf`, a JPEG comes at half its resolution (see decodeImage).
     using MakeTexture = std::function<std::shared_ptr<Texture>(const uint8_t* pixels, int pitch, int width,
                                                                int height, int channels)>;
     static std::shared_ptr<Texture> decodeTexture(const std::string& path, int maxSide, std::string& why,
-                                                  const MakeTexture& make, bool rgbIfOpaque = false);
+                                                  const MakeTexture& make, bool rgbIfOpaque = false,
+                                                  bool jpegAtHalf = false);
     // The same for a surface decoded already (nullptr: nothing), which it frees.
     static std::shared_ptr<Texture> surfaceTexture(SDL_Surface* surface, const MakeTexture& make);
     // A frame of fw x fh scaled to fit a window of ww x wh, centred.

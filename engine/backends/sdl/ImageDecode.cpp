@@ -1,4 +1,4 @@
-// Header checks for PNG and JPEG, then SDL_image's decoder.
+// Header checks for PNG and JPEG, then SDL_image's decoder, or libjpeg's for a JPEG wanted at half size.
 #include "engine/backends/sdl/ImageDecode.h"
 
 #include <SDL_image.h>
@@ -6,6 +6,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#if defined(BRASSLO_LIBJPEG)
+#include <csetjmp>
+#include <cstdio>  // before jpeglib.h, which uses FILE
+
+#include <jpeglib.h>
+#endif
 
 #include "engine/backends/sdl/AssetStream.h"
 
@@ -117,40 +125,14 @@ bool checkHeader(SDL_RWops* rw, int limit, std::optional<ImageHeader>& header, s
         why = "damaged (the file is cut short)";
         return false;
     }
-    if (size) header = ImageHeader{size->width, size->height, jpeg || pngOpaque(rw)};
+    if (size) header = ImageHeader{size->width, size->height, jpeg || pngOpaque(rw), jpeg};
     return true;
 }
 
 int limitFor(int maxSide) { return maxSide > 0 ? std::min(maxSide, kMaxImageSide) : kMaxImageSide; }
 
-}  // namespace
-
-std::optional<ImageHeader> readImageHeader(const std::string& path, int maxSide, std::string& why) {
-    SDL_RWops* rw = openAsset(path);
-    if (!rw) {
-        why = "no such file";
-        return std::nullopt;
-    }
-    std::optional<ImageHeader> header;
-    checkHeader(rw, limitFor(maxSide), header, why);
-    SDL_RWclose(rw);
-    return header;
-}
-
-SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why, bool rgbIfOpaque) {
-    const int limit = limitFor(maxSide);
-    SDL_RWops* rw = openAsset(path);
-    if (!rw) {
-        why = "no such file";
-        return nullptr;
-    }
-    std::optional<ImageHeader> header;
-    if (!checkHeader(rw, limit, header, why) || SDL_RWseek(rw, 0, RW_SEEK_SET) < 0) {
-        if (why.empty()) why = SDL_GetError();
-        SDL_RWclose(rw);
-        return nullptr;
-    }
-
+// SDL_image's decode of the whole file (which it closes), in the format wanted.
+SDL_Surface* decodeWhole(SDL_RWops* rw, int limit, bool rgbIfOpaque, std::string& why) {
     SDL_Surface* decoded = IMG_Load_RW(rw, 1);
     if (!decoded) {
         why = std::string("not an image, or damaged: ") + IMG_GetError();
@@ -170,6 +152,122 @@ SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why,
     if (!converted) why = std::string("cannot convert: ") + SDL_GetError();
     SDL_FreeSurface(decoded);
     return converted;
+}
+
+#if defined(BRASSLO_LIBJPEG)
+// libjpeg reports a fault by calling error_exit, which must not return: it jumps back to the decode.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    info->err->format_message(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings (data the decoder could get past) are not printed.
+void jpegWarned(j_common_ptr, int) {}
+
+// The JPEG in `bytes`, checked already, decoded at half size into RGB24 rows; nullptr with `why` when
+// it is damaged, or with `why` empty when its colours cannot come as RGB (CMYK: decoded whole instead).
+// Nothing in this frame has a destructor, so the jump back from jpegFailed skips none.
+SDL_Surface* decodeJpegAtHalf(const std::vector<uint8_t>& bytes, std::string& why) {
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFailed;
+    error.manager.emit_message = jpegWarned;
+    SDL_Surface* volatile surface = nullptr;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        SDL_FreeSurface(surface);
+        why = std::string("not an image, or damaged: ") + error.message;
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    info.out_color_space = JCS_RGB;
+    info.scale_num = 1;
+    info.scale_denom = 2;
+    jpeg_start_decompress(&info);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(info.output_width),
+                                             static_cast<int>(info.output_height), 24, SDL_PIXELFORMAT_RGB24);
+    if (!surface) {
+        jpeg_destroy_decompress(&info);
+        why = std::string("cannot convert: ") + SDL_GetError();
+        return nullptr;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row =
+            static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(info.output_scanline) * surface->pitch;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return surface;
+}
+
+// The whole file's bytes (a picture's file is small beside its pixels).
+bool readAll(SDL_RWops* rw, std::vector<uint8_t>& bytes) {
+    const Sint64 size = SDL_RWsize(rw);
+    if (size <= 0 || SDL_RWseek(rw, 0, RW_SEEK_SET) < 0) return false;
+    bytes.resize(static_cast<size_t>(size));
+    return readBytes(rw, bytes.data(), bytes.size());
+}
+#endif
+
+}  // namespace
+
+std::optional<ImageHeader> readImageHeader(const std::string& path, int maxSide, std::string& why) {
+    SDL_RWops* rw = openAsset(path);
+    if (!rw) {
+        why = "no such file";
+        return std::nullopt;
+    }
+    std::optional<ImageHeader> header;
+    checkHeader(rw, limitFor(maxSide), header, why);
+    SDL_RWclose(rw);
+    return header;
+}
+
+SDL_Surface* decodeImage(const std::string& path, int maxSide, std::string& why, bool rgbIfOpaque,
+                         [[maybe_unused]] bool jpegAtHalf) {
+    const int limit = limitFor(maxSide);
+    SDL_RWops* rw = openAsset(path);
+    if (!rw) {
+        why = "no such file";
+        return nullptr;
+    }
+    std::optional<ImageHeader> header;
+    if (!checkHeader(rw, limit, header, why) || SDL_RWseek(rw, 0, RW_SEEK_SET) < 0) {
+        if (why.empty()) why = SDL_GetError();
+        SDL_RWclose(rw);
+        return nullptr;
+    }
+#if defined(BRASSLO_LIBJPEG)
+    if (jpegAtHalf && header && header->jpeg) {
+        std::vector<uint8_t> bytes;
+        const bool read = readAll(rw, bytes);
+        SDL_RWclose(rw);
+        if (!read) {
+            why = "cannot be read";
+            return nullptr;
+        }
+        if (SDL_Surface* half = decodeJpegAtHalf(bytes, why)) return half;
+        if (!why.empty()) return nullptr;
+        rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));  // CMYK: whole, below
+        return decodeWhole(rw, limit, rgbIfOpaque, why);
+    }
+#endif
+    return decodeWhole(rw, limit, rgbIfOpaque, why);
 }
 
 }  // namespace eng
