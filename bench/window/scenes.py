@@ -9,7 +9,10 @@ It also reports launch to first present and the peak resident memory. The "story
 whole story first (the end-to-end playthrough's drags) and is measured back at the title, so its
 peak is the story's. The "walk" goes title, chooser, five Hard boards and back to each, then home,
 and reports its longest loop pass after the first second and how many passes took over 50 and 33 ms
-(a scene's build shows as one long pass).
+(a scene's build shows as one long pass). The walk is a script, whose frames wait for every picture
+to decode before each step (so that a script's frames never depend on decode speed); "walk by
+touches" makes the same walk through the window's own loop, as a child would, by clicks sent to the
+window (xdotool, from bench/setup.sh) once a script has reached the title.
 
     python3 bench/window/scenes.py --build today=build/base --build new=build/release [--seconds 5] [--load 4]
 
@@ -18,6 +21,7 @@ measure: the reference load, under which a scene should still draw its 60 frames
 """
 import argparse
 import contextlib
+import json
 import os
 import signal
 import subprocess
@@ -42,6 +46,10 @@ CHOOSER = TITLE + "tap 240 960\nwait 1\n"
 WALK = CHOOSER + "tap 940 1825\nwait 0.3\ntap 940 1825\nwait 0.5\n" + "".join(
     f"tap {x} {y}\nwait 2\ntap 120 1800\nwait 1.5\n" for x, y in [(270, 1470), (810, 1470), (270, 970), (810, 970),
                                                                (270, 460)]) + "tap 100 1820\nwait 1.5\n"
+# The walk's taps after the title, as design units and the seconds waited after each.
+TOUCH_WALK = [((240, 960), 1), ((940, 1825), 0.3), ((940, 1825), 0.5)] + [
+    step for x, y in [(270, 1470), (810, 1470), (270, 970), (810, 970), (270, 460)]
+    for step in (((x, y), 2), ((120, 1800), 1.5))] + [((100, 1820), 1.5)]
 SCENES = [
     ("intro", "wait 1\n"),
     ("title", TITLE),
@@ -50,6 +58,7 @@ SCENES = [
     ("chooser", CHOOSER),
     ("picture board, still", CHOOSER + "tap 810 1460\nwait 1.5\n"),
     ("walk", WALK),
+    ("walk by touches", TITLE),
 ]
 
 
@@ -90,7 +99,35 @@ def counted(path):
     return tuple(int.from_bytes(data[i:i + 8], "little") for i in range(0, 48, 8))
 
 
-def run(binary, script, seconds, counter, tmp, env):
+def window_point(tree, window, at):
+    """Design units (origin bottom-left) to the window's pixels: the view's show-all fit of the design
+    into the frame, then the frame fitted into the window, centred."""
+    (fw, fh), (dw, dh) = tree["frame"], tree["design"]
+    ww, wh = window
+    s = min(fw / dw, fh / dh)
+    fx, fy = (fw - dw * s) / 2 + at[0] * s, fh - ((fh - dh * s) / 2 + at[1] * s)
+    k = min(ww / fw, wh / fh)
+    return round((ww - fw * k) / 2 + fx * k), round((wh - fh * k) / 2 + fy * k)
+
+
+def walk_by_touches(ready, env):
+    """The walk's taps as clicks into the window, each held for a few frames."""
+    with open(ready, encoding="utf-8") as f:
+        tree = json.load(f)
+    xdo = lambda *a: subprocess.run(["xdotool", *a], env=env, check=True, capture_output=True, text=True).stdout
+    window = xdo("search", "--sync", "--name", "^Brasslo$").split()[0]
+    geometry = dict(line.split("=") for line in xdo("getwindowgeometry", "--shell", window).split())
+    size = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+    for at, wait in TOUCH_WALK:
+        x, y = window_point(tree, size, at)
+        xdo("mousemove", "--window", window, str(x), str(y))
+        xdo("mousedown", "1")
+        time.sleep(0.05)
+        xdo("mouseup", "1")
+        time.sleep(wait)
+
+
+def run(binary, script, seconds, counter, tmp, env, touches=False):
     ready = os.path.join(tmp, "ready.json")
     count = os.path.join(tmp, "count")
     for p in (ready, count):
@@ -110,6 +147,8 @@ def run(binary, script, seconds, counter, tmp, env):
             if proc.poll() is not None or time.monotonic() > deadline:
                 raise RuntimeError(f"{binary} stopped before the scene: {proc.stderr.read()[-2000:]}")
             time.sleep(0.05)
+        if touches:
+            walk_by_touches(ready, env)
         walked = counted(count)
         time.sleep(0.5)
         n0, first, f0 = counted(count)[:3]
@@ -164,11 +203,11 @@ def main():
                 if args.scene and not any(scene.startswith(s) for s in args.scene):
                     continue
                 results = [run(os.path.join(d, "brasslo"), script or story_script(d, tmp), args.seconds, counter,
-                               tmp, env) for _, d in builds]
+                               tmp, env, scene == "walk by touches") for _, d in builds]
                 line = f"{scene:24}" + "".join(f"{r['fps']:10.1f}{r['presents']:8.1f}{r['cores']:8.2f}" for r in results)
                 line += "    " + "  ".join(f"{r['first_ms']:.0f}/{r['peak']:.0f}" for r in results)
                 print(line, flush=True)
-                if scene == "walk":
+                if scene.startswith("walk"):
                     print(f"{'  longest pass ms, >50, >33':24}" + "".join(
                         f"{r['longest_ms']:10.1f}{r['over50']:8d}{r['over33']:8d}" for r in results), flush=True)
             for (name, _), r in zip(builds, results):

@@ -157,7 +157,11 @@ bool GlGraphics::decoding() const {
                        [](const std::weak_ptr<Texture>& w) { return !w.expired(); });
 }
 
-void GlGraphics::finishDecodes() { giveWaitingPixels(Give::All); }
+// Before the first frame is shown pictures get their pixels only as frames draw them, which is the
+// same in every run: the first frame waits for nothing more.
+void GlGraphics::finishDecodes() {
+    if (presents_ > 0) giveWaitingPixels(Give::All);
+}
 
 void GlGraphics::giveWaitingPixels(Give which) {
     // Pictures ready in the background (their upload and measure) or decoded on the loop stop once
