@@ -538,6 +538,15 @@ std::string writeInked(const std::string& dir) {
     return saved ? path : std::string();
 }
 
+// `from`'s signature and header chunk, then image data that is not compressed data at all: a picture
+// whose size reads well and whose pixels never do.
+void writeDamaged(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(to, std::ios::binary);
+    out << bytes.substr(0, 33) << std::string("\0\0\0\x10IDAT", 8) << std::string(20, '\x5a');
+}
+
 // Pictures asked for before the first frame is shown are read for their size only: one the first
 // frame draws gets its pixels for it, one the frame hides (under an opaque cover) with the next frame
 // shown, and one whose file is damaged past its header draws nothing.
@@ -547,13 +556,7 @@ TEST_F(GlDevice, PicturesAskedForBeforeTheFirstFrameGetTheirPixelsWhenFirstNeede
     const std::string dir = temp.path();
     const std::string inked = writeInked(dir), damaged = dir + "/damaged.png";
     ASSERT_FALSE(inked.empty()) << IMG_GetError();
-    {
-        // The signature and header chunk, then image data that is not compressed data at all.
-        std::ifstream in(inked, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream out(damaged, std::ios::binary);
-        out << bytes.substr(0, 33) << std::string("\0\0\0\x10IDAT", 8) << std::string(20, '\x5a');
-    }
+    writeDamaged(inked, damaged);
     std::string why;
     auto shown = gl->loadTexture(inked, "shown", why), hidden = gl->loadTexture(inked, "hidden", why),
          broken = gl->loadTexture(damaged, "broken", why);
@@ -595,12 +598,7 @@ TEST_F(GlDevice, PicturesDecodedInTheBackgroundAreNeverDrawnHalfDone) {
     const std::string dir = temp.path();
     const std::string inked = writeInked(dir), damaged = dir + "/damaged.png";
     ASSERT_FALSE(inked.empty()) << IMG_GetError();
-    {
-        std::ifstream in(inked, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream out(damaged, std::ios::binary);
-        out << bytes.substr(0, 33) << std::string("\0\0\0\x10IDAT", 8) << std::string(20, '\x5a');
-    }
+    writeDamaged(inked, damaged);
     const eng::Rect measured(7, 7, 18, 18);
     for (int round = 0; round < 8; ++round) {  // the decodes end at any point of the frame
         std::string why;
