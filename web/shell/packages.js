@@ -168,14 +168,14 @@ window.brassloPackages = (function () {
       if (fetching) return;
       fetching = true;
       const todo = later.map((entry, index) => ({entry, index}));
-      const first = (t) => FIRST_GROUPS.includes(t.entry.group) && (t.entry.language === "" || t.entry.language === language);
+      const first = (entry) => FIRST_GROUPS.includes(entry.group) && (entry.language === "" || entry.language === language);
       const byName = new Map(later.map((e) => [e.name, e]));
       const coming = new Set();  // the names of those on their way
       let arrival = null, arrived = () => {};  // resolved when the next one arrives
       const nextArrival = () => arrival || (arrival = new Promise((resolve) => (arrived = resolve)));
       // Marked as coming at once, so that a worker woken meanwhile sees it.
       const take = (test) => {
-        const at = todo.findIndex(test);
+        const at = todo.findIndex((t) => test(t.entry));
         if (at < 0) return null;
         coming.add(todo[at].entry.name);
         return todo.splice(at, 1)[0];
@@ -184,11 +184,10 @@ window.brassloPackages = (function () {
       // groups', and nothing else until they are in; then the rest in order.
       const next = async () => {
         for (;;) {
-          const item = take((t) => awaited.has(t.entry.name)) ||
-                       (![...awaited].some((n) => coming.has(n)) && take(first));
+          const awaitedComing = [...awaited].some((n) => coming.has(n));
+          const item = take((e) => awaited.has(e.name)) || (!awaitedComing && take(first));
           if (item) return item;
-          const waiting = [...awaited].some((n) => coming.has(n)) || [...coming].some((n) => first({entry: byName.get(n)}));
-          if (!waiting) return take(() => true);
+          if (!awaitedComing && ![...coming].some((n) => first(byName.get(n)))) return take(() => true);
           await nextArrival();
         }
       };

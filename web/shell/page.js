@@ -273,13 +273,11 @@
     note("brasslo-offline-refused", korean ? "이 브라우저는 게임을 오프라인용으로 담아 두지 않아요. 인터넷에 연결되어 있으면 그대로 즐길 수 있어요."
                                            : "This browser does not keep the game for offline play. It plays on as long as you are online.");
   };
+  // Once the game's data is in: the offline copy, and the manifest's link (the browser fetches its
+  // icons as soon as it sees it, which would otherwise stand in the way of the first screens' files).
   packages.whenAllIn(() => {
     if (offline) offline.register("sw.js").catch((e) => refused(e.message));
     else if (window.isSecureContext) refused("the browser has no service workers");
-  });
-  // The manifest, linked once the game's data is in: the browser fetches its icons as soon as it
-  // sees the link, which would otherwise stand in the way of the first screens' files.
-  packages.whenAllIn(() => {
     const manifest = document.createElement("link");
     manifest.rel = "manifest";
     manifest.href = "manifest.webmanifest";
