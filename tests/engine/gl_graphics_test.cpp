@@ -59,15 +59,16 @@ protected:
         ASSERT_NE(window, nullptr) << SDL_GetError();
         gl = std::make_unique<eng::GlGraphics>(window, kSize, kSize, false);
         ASSERT_TRUE(gl->ok()) << gl->error();
+        keepLoaded();
     }
     // The video subsystem unloads Mesa's libraries, but the leak checker still walks the dynamic
-    // thread-local storage they and theirs had when the process ends (and faults on what is gone):
-    // every library loaded by the end of a test stays loaded.
+    // thread-local storage they had when the process ends (and faults on what is gone): once loaded,
+    // the libraries with such storage stay loaded.
     static void keepLoaded() {
         std::vector<std::string> names;
         dl_iterate_phdr(
             [](dl_phdr_info* info, size_t, void* found) {
-                if (info->dlpi_name && info->dlpi_name[0])
+                if (info->dlpi_tls_modid && info->dlpi_name && info->dlpi_name[0])
                     static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
                 return 0;
             },
@@ -75,7 +76,6 @@ protected:
         for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
     void TearDown() override {
-        keepLoaded();  // before the video subsystem lets them go
         gl.reset();
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
