@@ -11,6 +11,9 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -185,19 +188,30 @@ void GlGraphics::giveWaitingPixels(Give which) {
     const auto withinBudget = [&] {
         return double(SDL_GetPerformanceCounter() - start) < kBudgetSeconds * double(SDL_GetPerformanceFrequency());
     };
+    if (which != Give::Ready) {
+        std::vector<std::shared_ptr<GlTexture>> now;
+        std::erase_if(waiting, [&](const std::weak_ptr<Texture>& w) {
+            const auto texture = std::static_pointer_cast<GlTexture>(w.lock());
+            const auto drawsIt = [&](const GlCommand& c) { return c.serial == texture->serial(); };
+            if (which == Give::Drawn && std::none_of(frame_.commands.begin(), frame_.commands.end(), drawsIt))
+                return false;
+            now.push_back(texture);
+            return true;
+        });
+        // The loop waits for all of them now: those not yet started are all decoded side by side.
+        if (decoder_ && presents_ > 0)
+            for (const auto& texture : now)
+                if (!texture->decode())
+                    texture->setDecode(decoder_->post(texture->waitingPath(), true, texture->halved()));
+        for (const auto& texture : now) fillWaiting(*texture);
+        return;
+    }
     bool gave = false;
     for (size_t i = 0; i < waiting.size();) {
         const auto texture = std::static_pointer_cast<GlTexture>(waiting[i].lock());
-        bool now = which == Give::All;
-        if (which == Give::Drawn) {
-            const auto drawsIt = [&](const GlCommand& c) { return c.serial == texture->serial(); };
-            now = std::any_of(frame_.commands.begin(), frame_.commands.end(), drawsIt);
-        } else if (which == Give::Ready) {
-            startDecode(*texture);
-            const auto& job = texture->decode();
-            now = (!decoder_ || (job && decoder_->done(*job))) && (!gave || withinBudget());
-        }
-        if (!now) {
+        startDecode(*texture);
+        const auto& job = texture->decode();
+        if (!(!decoder_ || (job && decoder_->done(*job))) || (gave && !withinBudget())) {
             ++i;
             continue;
         }
@@ -488,9 +502,22 @@ void GlGraphics::drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& reg
         if (!f.covered) gl.Clear(GL_COLOR_BUFFER_BIT);
         drawCommands(&r);
     }
-    // Textures let go of during the frame may have been drawn in it; their names go now.
-    for (GLuint id : shared_->released) gl.DeleteTextures(1, &id);
+    deleteReleased();
+}
+
+// Textures let go of during the frame may have been drawn in it: their names go once it is drawn.
+void GlGraphics::deleteReleased() {
+    constexpr size_t kTrimBytes = 1 << 20;
+    for (GLuint id : shared_->released) gl_->DeleteTextures(1, &id);
     shared_->released.clear();
+    if (shared_->releasedBytes < kTrimBytes) return;
+    shared_->releasedBytes = 0;
+#if defined(__GLIBC__)
+    // A scene's worth of pictures gone: the allocator hands back to the system the pages they leave
+    // free (once the driver, finished with them, has freed them), which it would otherwise keep.
+    gl_->Finish();
+    malloc_trim(0);
+#endif
 }
 
 void GlGraphics::drawCommands(const SDL_Rect* region) {

@@ -124,6 +124,9 @@ private:
     bool halving() const;
     void restoreWhole(const Texture& halved);
     void drawRecorded();
+    // Deletes the names of the textures let go of; once a megabyte of texels has gone so, hands the
+    // memory left free back to the system.
+    void deleteReleased();
     void drawInto(unsigned framebuffer, const std::vector<SDL_Rect>& regions);
     void drawCommands(const SDL_Rect* region);
     bool ensureLayerTarget(size_t layer, int width, int height);

@@ -22,6 +22,7 @@ struct GlShared {
     bool alive = true;
     uint64_t serials = 0;
     std::vector<GLuint> released;
+    size_t releasedBytes = 0;  // texels of the textures let go of since the memory was last handed back
     std::vector<std::weak_ptr<Texture>> waiting;  // pictures read for their size only, so far
     std::vector<std::weak_ptr<Texture>> early;    // textures made before the context, still unnamed
     bool cpuCopies = false;                       // small textures keep their texels for light layers
@@ -66,7 +67,9 @@ public:
           texelsWide_(halvedPath_.empty() ? w : (w + 1) / 2),
           texelsHigh_(halvedPath_.empty() ? h : (h + 1) / 2) {}
     ~GlTexture() override {
-        if (shared_->alive && id_) shared_->released.push_back(id_);
+        if (!shared_->alive || !id_) return;
+        shared_->released.push_back(id_);
+        shared_->releasedBytes += static_cast<size_t>(texelsWide_) * texelsHigh_ * 4;
     }
     // Whether `pixels` can give its texels: the whole picture or, kept halved, an opaque one (RGB)
     // decoded at half size already.
