@@ -8,8 +8,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <dlfcn.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,21 +57,6 @@ protected:
         ASSERT_NE(window, nullptr) << SDL_GetError();
         gl = std::make_unique<eng::GlGraphics>(window, kSize, kSize, false);
         ASSERT_TRUE(gl->ok()) << gl->error();
-        keepLoaded();
-    }
-    // The video subsystem unloads Mesa's libraries, but the leak checker still walks the dynamic
-    // thread-local storage they had when the process ends (and faults on what is gone): once loaded,
-    // the libraries with such storage stay loaded.
-    static void keepLoaded() {
-        std::vector<std::string> names;
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void* found) {
-                if (info->dlpi_tls_modid && info->dlpi_name && info->dlpi_name[0])
-                    static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
-                return 0;
-            },
-            &names);
-        for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     }
     void TearDown() override {
         gl.reset();

@@ -198,8 +198,7 @@ void GlGraphics::giveWaitingPixels(Give which) {
 void GlGraphics::fillWaiting(Texture& texture) {
     auto& waiting = static_cast<GlTexture&>(texture);
     std::string why = "its pixels do not match its header";
-    const std::string mismatch = why;
-    bool filled = false;
+    bool filled = false, failed = false;
     const auto fill = [&](const uint8_t* data, int pitch, int w, int h, int channels) {
         const Pixels pixels{data, w, h, pitch, channels};
         if (waiting.fits(pixels) && rowAlignment(pixels)) {
@@ -212,14 +211,17 @@ void GlGraphics::fillWaiting(Texture& texture) {
         return nullptr;
     };
     if (const std::shared_ptr<BackgroundDecoder::Job> job = waiting.decode()) {
-        std::string failed;
-        SDL_Surface* surface = decoder_->take(*job, failed);
-        if (!surface) why = failed;
+        std::string decodeWhy;
+        SDL_Surface* surface = decoder_->take(*job, decodeWhy);
+        if (!surface) {
+            why = decodeWhy;
+            failed = true;
+        }
         surfaceTexture(surface, fill);
     }
     // Decoded here when not in the background, or again when decoded at half size for a picture kept
     // whole since (the window grew). A JPEG kept halved comes at half size (see decodeImage).
-    if (!filled && why == mismatch)
+    if (!filled && !failed)
         decodeTexture(waiting.waitingPath(), 0, why, fill, true, waiting.halved() && gl_);
     if (filled) return;
     if (gl_)
