@@ -10,7 +10,14 @@
 
 namespace eng {
 
-std::unique_ptr<SdlAudio> WindowHost::makeAudio() const { return std::make_unique<SdlAudio>(false, true); }
+// The sound device opens after the first frame is shown (opening it, or finding there is none, can
+// take a tenth of a second); what is played before then starts when it opens.
+std::unique_ptr<SdlAudio> WindowHost::makeAudio() const { return std::make_unique<SdlAudio>(false, true, true); }
+
+void WindowHost::afterPresent() {
+    if (audio_) audio_->open();  // once
+    decodeNextSound();
+}
 
 bool WindowHost::runFrame() {
     pumpEvents();
@@ -19,7 +26,7 @@ bool WindowHost::runFrame() {
     step();
     renderFrame();
     presentPaced();
-    decodeNextSound();
+    afterPresent();
     return true;
 }
 
@@ -63,7 +70,7 @@ int WindowHost::loop() {
         stepWindow(elapsed);
         renderFrame();
         presentPaced();
-        decodeNextSound();
+        afterPresent();
     }
     return 0;
 }

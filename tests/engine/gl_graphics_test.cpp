@@ -3,7 +3,7 @@
 // frames left on screen, frames redrawn only where they changed (light layers included), textures
 // drawn as their shapes, large pictures kept halved while the window shows the frame at half size, and
 // pictures without alpha uploaded as RGB, pictures asked for before the first frame read when first
-// needed, and a context made after the launch.
+// needed, large ones decoded in the background one at a time, and a context made after the launch.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -25,6 +25,7 @@
 #endif
 
 #include "engine/backends/gles2/GlGraphics.h"
+#include "engine/backends/gles2/GlTexture.h"
 #include "engine/backends/sdl/ImageDecode.h"
 #include "engine/backends/sdl/SdlGraphics.h"
 #include "engine/render/Renderer.h"
@@ -607,6 +608,45 @@ TEST_F(GlDevice, PicturesDecodedInTheBackgroundAreNeverDrawnHalfDone) {
     gl->finishDecodes();
     EXPECT_FALSE(gl->decoding());
     EXPECT_EQ(notDrawn->visibleBounds(), measured);
+}
+
+// Large pictures are decoded in the background one at a time, so that their decoded rows, each held
+// until it goes up, never add up; a small one is not held back behind them, and each gets its pixels.
+TEST_F(GlDevice, LargePicturesDecodeInTheBackgroundOneAtATime) {
+    gl->decodeInBackground(2);
+    gl->clear({0, 0, 0, 255});
+    gl->present();
+    const support::TempDir temp("brasslo-one-large");
+    const std::string dir = temp.path();
+    const std::string large = dir + "/large.png", inked = writeInked(dir);
+    ASSERT_FALSE(inked.empty()) << IMG_GetError();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 512, 512, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 200, 0));
+    ASSERT_EQ(IMG_SavePNG(surface, large.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+    std::string why;
+    auto first = gl->loadTexture(large, "first", why), second = gl->loadTexture(large, "second", why),
+         small = gl->loadTexture(inked, "small", why);
+    ASSERT_TRUE(first && second && small) << why;
+    const auto of = [](const std::shared_ptr<eng::Texture>& t) -> const eng::GlTexture& {
+        return static_cast<const eng::GlTexture&>(*t);
+    };
+    const auto waiting = [&](const std::shared_ptr<eng::Texture>& t) { return !of(t).waitingPath().empty(); };
+    EXPECT_NE(of(first).decode(), nullptr);
+    EXPECT_EQ(of(second).decode(), nullptr) << "started while the first was on its way";
+    EXPECT_NE(of(small).decode(), nullptr) << "held back behind a large one";
+    for (int frame = 0; frame < 5000 && waiting(first); ++frame) {
+        gl->present();  // pictures whose decodes are done go up
+        SDL_Delay(1);
+    }
+    ASSERT_FALSE(waiting(first));
+    EXPECT_TRUE(of(second).decode() || !waiting(second)) << "not started once the first went up";
+    gl->clear({0, 0, 0, 255});
+    drawQuad(*gl, second.get(), 0, 0, kSize, kSize);
+    const Image frame = gl->readFrame();
+    ASSERT_EQ(frame.width, kSize);
+    EXPECT_EQ(pixel(frame, kSize / 2, kSize / 2), (Color4B{0, 200, 0, 255}));
 }
 
 // A page makes its context after the launch: textures made before it keep their pixels, and a frame

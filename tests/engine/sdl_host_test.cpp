@@ -479,6 +479,19 @@ TEST_P(WindowedHost, DrawsAtTheWindowsOwnSizeWhileTheGameKeepsItsFrame) {
     EXPECT_EQ((*json)["visibleSize"].dump(), "[1080,1920]");
 }
 
+// The launch does not wait for the sound device: it opens once the first frame is shown, and a sound
+// played before then starts as it opens.
+TEST_P(WindowedHost, TheSoundDeviceOpensAfterTheFirstFrame) {
+    fs::create_directories(dir / "assets/sound");
+    fs::copy_file(fs::path(__FILE__).parent_path() / "fixtures/tone.mp3", dir / "assets/sound/tone.mp3");
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "opened before the first frame";
+    EXPECT_GT(eng::SimpleAudio::instance().playEffect("sound/tone.mp3"), 0);
+    ASSERT_TRUE(host->runFrame());
+    EXPECT_NE(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "the sound played before the device opened";
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, WindowedHost, ::testing::Values("dummy", "offscreen"));
 
 }  // namespace

@@ -136,7 +136,7 @@ std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const 
         auto texture = std::make_shared<GlTexture>(shared_, gl_ ? newTextureName(*gl_) : 0, header->width,
                                                    header->height, name, halvedFrom(header->width, header->height));
         texture->awaitPixels(path, header->opaque);
-        if (decoder_ && presents_ > 0) texture->setDecode(decoder_->post(path, true, texture->halved()));
+        if (presents_ > 0) startDecode(*texture);
         shared_->waiting.push_back(texture);
         if (!gl_) shared_->early.push_back(texture);
         return texture;
@@ -146,6 +146,18 @@ std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const 
         return makeTexture(data, pitch, w, h, channels, name, halvedFrom(w, h));
     };
     return decodeTexture(path, maxSide, why, make, true);
+}
+
+bool GlGraphics::large(const GlTexture& texture) { return texture.width() * texture.height() >= kHalvedFrom; }
+
+void GlGraphics::startDecode(GlTexture& texture) {
+    if (!decoder_ || texture.decode()) return;
+    const auto decodingLarge = [&](const std::weak_ptr<Texture>& w) {
+        const auto other = std::static_pointer_cast<GlTexture>(w.lock());
+        return other && other.get() != &texture && other->decode() && large(*other);
+    };
+    if (large(texture) && std::any_of(shared_->waiting.begin(), shared_->waiting.end(), decodingLarge)) return;
+    texture.setDecode(decoder_->post(texture.waitingPath(), true, texture.halved()));
 }
 
 void GlGraphics::decodeInBackground(int threads) {
@@ -181,9 +193,9 @@ void GlGraphics::giveWaitingPixels(Give which) {
             const auto drawsIt = [&](const GlCommand& c) { return c.serial == texture->serial(); };
             now = std::any_of(frame_.commands.begin(), frame_.commands.end(), drawsIt);
         } else if (which == Give::Ready) {
-            if (decoder_ && !texture->decode())
-                texture->setDecode(decoder_->post(texture->waitingPath(), true, texture->halved()));
-            now = (!decoder_ || decoder_->done(*texture->decode())) && (!gave || withinBudget());
+            startDecode(*texture);
+            const auto& job = texture->decode();
+            now = (!decoder_ || (job && decoder_->done(*job))) && (!gave || withinBudget());
         }
         if (!now) {
             ++i;

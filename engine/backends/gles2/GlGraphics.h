@@ -18,8 +18,9 @@
 // kept halved (GlTexture.h) is decoded at half size, never whole. A picture is
 // read for its size only when it is asked for, so building a scene decodes nothing: a frame that draws
 // it takes its pixels (waiting for them if need be). Once the first frame is shown, pictures are
-// decoded on the threads of decodeInBackground() and go up in the first frame after they are done;
-// without threads (a page) they are decoded between frames within a budget, at least one a frame.
+// decoded on the threads of decodeInBackground(), one large picture at a time, and go up in the first
+// frame after they are done; without threads (a page) they are decoded between frames within a
+// budget, at least one a frame.
 // Before the first frame nothing is decoded in the background, so the first frame waits only for what
 // it shows. While pictures are still on their way, decoding() says so and the director holds a new
 // scene back (see Director.h), so that its first frame waits for none of them. The parts, one
@@ -47,6 +48,7 @@ namespace eng {
 
 struct GlApi;
 struct GlShared;
+class GlTexture;
 
 class GlGraphics : public FrameGraphics {
 public:
@@ -113,6 +115,10 @@ private:
     // a budget of the frame allows; every one.
     enum class Give { Drawn, Ready, All };
     void giveWaitingPixels(Give which);
+    // Starts the background decode of a picture waiting for its pixels, unless it is large and another
+    // large one is being decoded or waits to go up: their decoded rows would all be held at once.
+    void startDecode(GlTexture& texture);
+    static bool large(const GlTexture& texture);
     void fillWaiting(Texture& texture);
     // Whether the window shows the frame at half size or less, so large pictures are kept halved.
     bool halving() const;
