@@ -20,7 +20,8 @@
 // it takes its pixels (waiting for them if need be). Once the first frame is shown, pictures are
 // decoded on the threads of decodeInBackground(), one large picture at a time, and go up in the first
 // frame after they are done; without threads (a page) they are decoded between frames within a
-// budget, at least one a frame.
+// budget, at least one a frame; pictures a frame must wait for are all decoded side by side. Once a
+// megabyte of textures has been let go of, the freed memory goes back to the system (glibc).
 // Before the first frame nothing is decoded in the background, so the first frame waits only for what
 // it shows. While pictures are still on their way, decoding() says so and the director holds a new
 // scene back (see Director.h), so that its first frame waits for none of them. The parts, one
