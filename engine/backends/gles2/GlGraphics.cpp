@@ -153,13 +153,14 @@ std::shared_ptr<Texture> GlGraphics::loadTexture(const std::string& path, const 
 
 bool GlGraphics::large(const GlTexture& texture) { return texture.width() * texture.height() >= kHalvedFrom; }
 
-void GlGraphics::startDecode(GlTexture& texture) {
+void GlGraphics::startDecode(GlTexture& texture, bool oneLarge) {
     if (!decoder_ || texture.decode()) return;
     const auto decodingLarge = [&](const std::weak_ptr<Texture>& w) {
         const auto other = std::static_pointer_cast<GlTexture>(w.lock());
         return other && other.get() != &texture && other->decode() && large(*other);
     };
-    if (large(texture) && std::any_of(shared_->waiting.begin(), shared_->waiting.end(), decodingLarge)) return;
+    const auto& waiting = shared_->waiting;
+    if (oneLarge && large(texture) && std::any_of(waiting.begin(), waiting.end(), decodingLarge)) return;
     texture.setDecode(decoder_->post(texture.waitingPath(), true, texture.halved()));
 }
 
@@ -199,10 +200,8 @@ void GlGraphics::giveWaitingPixels(Give which) {
             return true;
         });
         // The loop waits for all of them now: those not yet started are all decoded side by side.
-        if (decoder_ && presents_ > 0)
-            for (const auto& texture : now)
-                if (!texture->decode())
-                    texture->setDecode(decoder_->post(texture->waitingPath(), true, texture->halved()));
+        if (presents_ > 0)
+            for (const auto& texture : now) startDecode(*texture, false);
         for (const auto& texture : now) fillWaiting(*texture);
         return;
     }

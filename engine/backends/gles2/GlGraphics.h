@@ -116,9 +116,10 @@ private:
     // a budget of the frame allows; every one.
     enum class Give { Drawn, Ready, All };
     void giveWaitingPixels(Give which);
-    // Starts the background decode of a picture waiting for its pixels, unless it is large and another
-    // large one is being decoded or waits to go up: their decoded rows would all be held at once.
-    void startDecode(GlTexture& texture);
+    // Starts the background decode of a picture waiting for its pixels, unless `oneLarge` and it is
+    // large while another large one is being decoded or waits to go up: their decoded rows would all
+    // be held at once. A frame that waits for its pictures decodes them all side by side.
+    void startDecode(GlTexture& texture, bool oneLarge = true);
     static bool large(const GlTexture& texture);
     void fillWaiting(Texture& texture);
     // Whether the window shows the frame at half size or less, so large pictures are kept halved.
