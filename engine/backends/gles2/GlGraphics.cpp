@@ -185,10 +185,6 @@ void GlGraphics::giveWaitingPixels(Give which) {
     constexpr double kBudgetSeconds = 0.008;
     std::vector<std::weak_ptr<Texture>>& waiting = shared_->waiting;
     std::erase_if(waiting, [](const std::weak_ptr<Texture>& w) { return w.expired(); });
-    const Uint64 start = SDL_GetPerformanceCounter();
-    const auto withinBudget = [&] {
-        return double(SDL_GetPerformanceCounter() - start) < kBudgetSeconds * double(SDL_GetPerformanceFrequency());
-    };
     if (which != Give::Ready) {
         std::vector<std::shared_ptr<GlTexture>> now;
         std::erase_if(waiting, [&](const std::weak_ptr<Texture>& w) {
@@ -205,12 +201,17 @@ void GlGraphics::giveWaitingPixels(Give which) {
         for (const auto& texture : now) fillWaiting(*texture);
         return;
     }
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const auto withinBudget = [&] {
+        return double(SDL_GetPerformanceCounter() - start) < kBudgetSeconds * double(SDL_GetPerformanceFrequency());
+    };
     bool gave = false;
     for (size_t i = 0; i < waiting.size();) {
         const auto texture = std::static_pointer_cast<GlTexture>(waiting[i].lock());
         startDecode(*texture);
         const auto& job = texture->decode();
-        if (!(!decoder_ || (job && decoder_->done(*job))) || (gave && !withinBudget())) {
+        const bool ready = !decoder_ || (job && decoder_->done(*job));
+        if (!ready || (gave && !withinBudget())) {
             ++i;
             continue;
         }
