@@ -114,7 +114,9 @@ eng::Packages::Need titleNeed() {
 
 void goHome() { replaceWhenHere(titleNeed(), &Splash::createScene, eng::Transition::fade(kChange)); }
 
-void goHomeFromChooser() { replaceWhenHere(titleNeed(), &Splash::createScene, eng::Transition::slideFromBottom(kChange)); }
+void goHomeFromChooser() {
+    replaceWhenHere(titleNeed(), &Splash::createScene, eng::Transition::slideFromBottom(kChange));
+}
 
 void goToStage(int number) {
     if (number < 1 || number > stageCount) return;

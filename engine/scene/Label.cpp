@@ -78,7 +78,8 @@ void Label::rebuild() {
             key_.style.fontPath = p.systemFontPath;
             size = p.fonts->measure(text_, key_.style, align_);
         }
-        if (size.width <= 0) logOnce("font:" + key_.style.fontPath, "cannot render text in font " + key_.style.fontPath);
+        if (size.width <= 0)
+            logOnce("font:" + key_.style.fontPath, "cannot render text in font " + key_.style.fontPath);
     }
     setContentSize(size);
 }

@@ -319,7 +319,8 @@ TEST_F(GlDevice, WholeFrameFillsShowWhatTheirHalvesShow) {
     for (bool cover : {false, true})
         for (bool light : {false, true})
             for (uint8_t dim : {0, 1, 128, 191, 255}) {
-                SCOPED_TRACE(testing::Message() << "cover " << cover << ", light " << light << ", dimming " << int(dim));
+                SCOPED_TRACE(testing::Message()
+                             << "cover " << cover << ", light " << light << ", dimming " << int(dim));
                 const Shown whole = frame(cover, light, dim, false), halves = frame(cover, light, dim, true);
                 ASSERT_EQ(whole.pixels.size(), halves.pixels.size());
                 int largest = 0;

@@ -97,7 +97,9 @@ protected:
         host.reset();
     }
     // The way of running under test.
-    virtual std::unique_ptr<eng::Host> make(const eng::HostOptions& o) { return std::make_unique<eng::HeadlessHost>(o); }
+    virtual std::unique_ptr<eng::Host> make(const eng::HostOptions& o) {
+        return std::make_unique<eng::HeadlessHost>(o);
+    }
     void launch() {
         host = make(options);
         ASSERT_TRUE(host->start()) << host->error();
